@@ -1,0 +1,7 @@
+#include "platform/push_catcher.h"
+
+namespace quell::platform {
+
+void PushCatcher::inject() {}
+
+}  // namespace quell::platform

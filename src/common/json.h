@@ -1,0 +1,23 @@
+#pragma once
+// JSON types of the native core. Results and event payloads keep the key
+// order their records give (ordered_json); arguments arrive as plain json.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace quell {
+
+using json = nlohmann::json;
+using Json = nlohmann::ordered_json;
+
+// Encodes a result for the page: invalid UTF-8 in strings becomes U+FFFD,
+// so encoding never fails.
+std::string encode_lossy(const Json& value);
+
+// Encodes an event payload strictly: nullopt when a string is not valid UTF-8.
+std::optional<std::string> encode_strict(const Json& value);
+
+// Parses text as JSON; nullopt when it is not JSON.
+std::optional<json> parse_json(std::string_view text);
+
+}  // namespace quell

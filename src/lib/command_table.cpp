@@ -1,0 +1,57 @@
+#include "lib/command_table.h"
+
+#include "lib/handlers.h"
+
+namespace quell::lib {
+
+const std::array<CommandEntry, 47> kCommandTable = {{
+    {"get_app_version", ExecutionMode::kMainThread, false, handle_get_app_version},
+    {"get_changelogs", ExecutionMode::kMainThread, false, handle_get_changelogs},
+    {"log_frontend_error", ExecutionMode::kMainThread, false, handle_log_frontend_error},
+    {"get_video_server_port", ExecutionMode::kMainThread, false, handle_get_video_server_port},
+    {"check_directory_has_files", ExecutionMode::kMainThread, false, handle_check_directory_has_files},
+    {"list_directory", ExecutionMode::kMainThread, false, handle_list_directory},
+    {"get_connected_drives", ExecutionMode::kMainThread, false, handle_get_connected_drives},
+    {"get_local_drives", ExecutionMode::kMainThread, false, handle_get_local_drives},
+    {"cancel_import", ExecutionMode::kMainThread, false, handle_cancel_import},
+    {"delete_asset", ExecutionMode::kMainThread, false, handle_delete_asset},
+    {"generate_folders", ExecutionMode::kMainThread, false, handle_generate_folders},
+    {"cancel_upload", ExecutionMode::kMainThread, false, handle_cancel_upload},
+    {"update_live_speed_limit", ExecutionMode::kMainThread, false, handle_update_live_speed_limit},
+    {"read_token_file", ExecutionMode::kMainThread, false, handle_read_token_file},
+    {"save_google_token", ExecutionMode::kMainThread, false, handle_save_google_token},
+    {"check_token_exists", ExecutionMode::kMainThread, false, handle_check_token_exists},
+    {"logout_google", ExecutionMode::kMainThread, false, handle_logout_google},
+    {"get_google_credentials", ExecutionMode::kMainThread, false, handle_get_google_credentials},
+    {"open_app_url", ExecutionMode::kRuntime, false, handle_open_app_url},
+    {"copy_media", ExecutionMode::kRuntime, false, handle_copy_media},
+    {"scan_directory", ExecutionMode::kRuntime, false, handle_scan_directory},
+    {"commit_sorted_stacks", ExecutionMode::kRuntime, false, handle_commit_sorted_stacks},
+    {"rename_asset", ExecutionMode::kRuntime, false, handle_rename_asset},
+    {"get_image_preview", ExecutionMode::kRuntime, true, handle_get_image_preview},
+    {"trim_video", ExecutionMode::kRuntime, false, handle_trim_video},
+    {"eject_drive", ExecutionMode::kRuntime, false, handle_eject_drive},
+    {"connect_ftp", ExecutionMode::kRuntime, true, handle_connect_ftp},
+    {"disconnect_ftp", ExecutionMode::kRuntime, false, handle_disconnect_ftp},
+    {"is_connected", ExecutionMode::kRuntime, false, handle_is_connected},
+    {"keep_alive", ExecutionMode::kRuntime, false, handle_keep_alive},
+    {"list_ftp_files", ExecutionMode::kRuntime, true, handle_list_ftp_files},
+    {"ftp_make_directory", ExecutionMode::kRuntime, true, handle_ftp_make_directory},
+    {"ftp_rename", ExecutionMode::kRuntime, true, handle_ftp_rename},
+    {"ftp_delete", ExecutionMode::kRuntime, true, handle_ftp_delete},
+    {"ftp_download", ExecutionMode::kRuntime, true, handle_ftp_download},
+    {"upload_file_ftp", ExecutionMode::kRuntime, true, handle_upload_file_ftp},
+    {"calculate_safety_tier", ExecutionMode::kRuntime, false, handle_calculate_safety_tier},
+    {"fetch_calendar_json", ExecutionMode::kRuntime, false, handle_fetch_calendar_json},
+    {"search_calendar_events", ExecutionMode::kRuntime, false, handle_search_calendar_events},
+    {"create_availability_event", ExecutionMode::kRuntime, false, handle_create_availability_event},
+    {"update_event_description", ExecutionMode::kRuntime, false, handle_update_event_description},
+    {"toggle_availability", ExecutionMode::kRuntime, false, handle_toggle_availability},
+    {"swap_events", ExecutionMode::kRuntime, false, handle_swap_events},
+    {"delete_event", ExecutionMode::kRuntime, false, handle_delete_event},
+    {"get_user_email", ExecutionMode::kRuntime, false, handle_get_user_email},
+    {"run_google_login", ExecutionMode::kRuntime, false, handle_run_google_login},
+    {"start_oauth_loopback", ExecutionMode::kRuntime, false, handle_start_oauth_loopback},
+}};
+
+}  // namespace quell::lib

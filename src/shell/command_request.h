@@ -1,0 +1,33 @@
+#pragma once
+// One command call as the shell hands it to the dispatcher.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/json.h"
+#include "shell/app.h"
+
+namespace quell::shell {
+
+// Answers one call exactly once. Implementations deliver the answer to the
+// page (from any thread) or record it (tests).
+class Resolver {
+ public:
+  virtual ~Resolver() = default;
+  // `json_text` is the encoded result.
+  virtual void resolve(std::string json_text) = 0;
+  // `json_text` is the encoded error value (a JSON string for the
+  // application's commands).
+  virtual void reject(std::string json_text) = 0;
+};
+
+struct CommandRequest {
+  std::string name;
+  // The arguments object; nullopt when the body was raw bytes.
+  std::optional<json> args;
+  AppHandle app;
+  std::string window = "main";
+  std::shared_ptr<Resolver> resolver;
+};
+
+}  // namespace quell::shell
