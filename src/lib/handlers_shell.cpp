@@ -2,6 +2,7 @@
 // opening other apps.
 #include "lib/handlers.h"
 #include "lib/injected.h"
+#include "platform/url_opener.h"
 #include "settings/changelogs.h"
 #include "settings/crash_log.h"
 #include "settings/version.h"
@@ -34,7 +35,8 @@ void handle_get_video_server_port(CommandCall& call) {
 void handle_open_app_url(CommandCall& call) {
   std::string url, fallback;
   if (!call.string("url", url) || !call.string("fallbackUrl", fallback)) return call.reject_args();
-  reject_not_built(call);
+  auto app = call.app();
+  call.answer(platform::open_app_url(url, fallback, [&](const std::string& u) { return app->open_url(u); }));
 }
 
 }  // namespace quell::lib

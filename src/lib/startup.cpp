@@ -1,6 +1,5 @@
 #include "lib/startup.h"
 
-#include <openssl/ssl.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -8,12 +7,10 @@
 #include <cstring>
 #include <exception>
 
-#include "config/context.h"
-#include "config/embedded_assets.h"
 #include "lib/dispatch.h"
 #include "lib/injected.h"
 #include "lib/plugins.h"
-#include "shell/backend.h"
+#include "platform/url_opener.h"
 #include "shell/runtime.h"
 #include "upload/transfer_state.h"
 #include "video_server/video_server.h"
@@ -38,16 +35,10 @@ Outcome<LaunchOptions> parse_launch_options(int argc, char** argv) {
   return options;
 }
 
-int native_main(const LaunchOptions& options) {
-  // The system log of this platform is the journal behind standard output:
-  // keep lines whole and in order.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::setvbuf(stderr, nullptr, _IOLBF, 0);
-  return run_app(options);
-}
-
 shell::AppBuilder make_builder() {
   shell::AppBuilder builder;
+  // The opener's way of opening a URL; also the fallback of open_app_url.
+  builder.app()->set_opener(platform::open_with_default_handler);
   for (auto& plugin : make_plugins()) builder.plugin(std::move(plugin));
   builder.manage(upload::FtpState::create(), "FtpState");
   builder.manage(upload::UploadState::create(), "UploadState");
@@ -107,22 +98,6 @@ Status app_setup(const shell::AppHandle& app) {
   uint16_t port = video_server::start_video_server(options);
   app->state().manage(std::make_shared<VideoServerPort>(VideoServerPort{port}));
   return {};
-}
-
-int run_app(const LaunchOptions& options) {
-  // Installing the TLS provider twice is harmless; a failure is not fatal.
-  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-
-  shell::AppBuilder builder = make_builder();
-  auto context = build_context_on_thread([] { return config::generate_context(config::embedded_assets()); });
-
-  auto built = builder.build(context);
-  if (!built) {
-    std::fprintf(stderr, "error while building the application: %s\n", built.error().c_str());
-    std::abort();
-  }
-  auto backend = options.serve ? shell::make_serve_backend(options.serve_port) : shell::make_window_backend();
-  return backend->run(*built);
 }
 
 }  // namespace quell::lib

@@ -33,6 +33,7 @@ class AppBuilder {
  public:
   explicit AppBuilder(AppHandle app = std::make_shared<App>());
 
+  const AppHandle& app() const { return app_; }
   AppBuilder& plugin(std::unique_ptr<Plugin> plugin);
   template <class T>
   AppBuilder& manage(std::shared_ptr<T> value, std::string_view what) {
