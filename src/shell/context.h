@@ -29,6 +29,16 @@ struct EmbeddedAsset {
 
 using EmbeddedAssetTable = std::vector<EmbeddedAsset>;
 
+// Build and bundle settings: read when the application is built, carried
+// in the context as configured; nothing reads them at run time.
+struct BundleSettings {
+  std::string dev_url;        // the development server
+  std::string frontend_dist;  // the web build output, relative to config/
+  std::vector<std::string> icons;
+  std::vector<std::string> external_bin;
+  std::vector<std::string> resources;
+};
+
 // One directive and its sources, in configured order.
 using CspDirective = std::pair<std::string, std::vector<std::string>>;
 
@@ -40,6 +50,7 @@ struct AppContext {
   std::string package_name;
   WindowConfig window;
   std::vector<CspDirective> csp;
+  BundleSettings bundle;
   EmbeddedAssetTable assets;
   std::vector<std::string> script_hashes;                         // per script asset, table order
   std::map<std::string, std::vector<std::string>> inline_script_hashes;  // per page
