@@ -17,7 +17,9 @@ struct VideoServerOptions {
 
 // Binds 127.0.0.1:0, starts serving "/stream" on the asynchronous runtime
 // for the rest of the process's life and returns the bound port. Stops the
-// program when the listener cannot be bound.
+// program when the listener cannot be bound. Broken pipes are ignored from
+// then on (a default SIGPIPE is set to ignore), so a client that leaves
+// mid-body costs one failed write.
 uint16_t start_video_server(const VideoServerOptions& options);
 
 }  // namespace quell::video_server
