@@ -77,6 +77,14 @@ TEST_F(DesktopHandlers, AnUnclaimedUrlOpensTheFallbackOnce) {
   EXPECT_EQ(recorded("browser", "https://example.invalid/fallback-b"), 1);
 }
 
+TEST_F(DesktopHandlers, AnHttpsUrlOpensInTheDefaultBrowser) {
+  // No app claims web links here: the browser opens it and the answer is 1.
+  auto code = std::async(std::launch::async, [] { return open_external_url("https://example.invalid/page-d"); });
+  shell::pump_main_until([&] { return code.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+  EXPECT_EQ(code.get(), 1);
+  EXPECT_EQ(recorded("browser", "https://example.invalid/page-d"), 1);
+}
+
 TEST_F(DesktopHandlers, AnEmptyUrlIsNotAUrlAndFallsBack) {
   ASSERT_TRUE(open("", "https://example.invalid/fallback-c").ok());
   EXPECT_EQ(recorded("browser", "https://example.invalid/fallback-c"), 1);

@@ -16,7 +16,7 @@ TEST(Startup, RegistersInTheFixedOrder) {
   EXPECT_EQ(builder.registrations(),
             (std::vector<std::string>{"plugin:auth-session", "plugin:os", "plugin:shell", "plugin:dialog",
                                       "plugin:opener", "plugin:store", "plugin:fs", "plugin:notification",
-                                      "state:FtpState", "state:UploadState", "setup", "handler"}));
+                                      "plugin:secure-storage", "state:FtpState", "state:UploadState", "setup", "handler"}));
 }
 
 TEST(Startup, ManagedStatesExistBeforeTheFirstCommand) {

@@ -1,0 +1,61 @@
+#pragma once
+// Test helpers for the plug-ins: run one command and wait for its answer,
+// and record the events an application emits.
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/events.h"
+#include "shell/plugin.h"
+#include "tests/support/recording_resolver.h"
+
+namespace quell::shell::plugins::testing {
+
+struct Answer {
+  bool ok = false;
+  std::string text;   // the JSON text of the answer
+  std::string error;  // the rejection text
+  Json value() const { return Json::parse(text, nullptr, false); }
+};
+
+// Sends "<command>" with `args` (a JSON text) to `plugin` and waits for
+// the answer (at most five seconds).
+inline Answer call(Plugin& plugin, const std::string& command, const std::string& args, AppHandle app,
+                   const std::string& window = "main") {
+  auto resolver = std::make_shared<quell::testing::RecordingResolver>();
+  auto request = quell::testing::make_request(command, args, resolver, app);
+  request.window = window;
+  plugin.handle(command, std::move(request));
+  if (!resolver->wait()) return Answer{false, "", "no answer"};
+  return Answer{resolver->ok(), resolver->text(), resolver->ok() ? "" : resolver->error()};
+}
+
+class RecordingSink : public EventSink {
+ public:
+  void deliver(const std::string& event, const std::string& payload_json) override {
+    std::lock_guard lock(mu_);
+    events_.emplace_back(event, payload_json);
+  }
+  std::vector<std::pair<std::string, std::string>> events() const {
+    std::lock_guard lock(mu_);
+    return events_;
+  }
+  // Waits until at least `n` events arrived; false after `timeout`.
+  bool wait_for(size_t n, std::chrono::milliseconds timeout) const {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (events().size() < n) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<std::pair<std::string, std::string>> events_;
+};
+
+}  // namespace quell::shell::plugins::testing
