@@ -1,6 +1,8 @@
 // FTP/FTPS transfer commands.
 #include "lib/handlers.h"
 #include "lib/injected.h"
+#include "upload/listing.h"
+#include "upload/session_commands.h"
 #include "upload/transfer_control.h"
 
 namespace quell::lib {
@@ -23,24 +25,41 @@ void handle_update_live_speed_limit(CommandCall& call) {
 }
 
 void handle_connect_ftp(CommandCall& call) {
-  std::string host, username, password, tls_mode;
-  uint16_t port;
-  if (!call.string("host", host) || !call.port("port", port) || !call.string("username", username) ||
-      !call.string("password", password) || !call.string("tlsMode", tls_mode))
+  upload::ConnectRequest request;
+  if (!call.string("host", request.host) || !call.port("port", request.port) ||
+      !call.string("username", request.username) || !call.string("password", request.password) ||
+      !call.string("tlsMode", request.tls_mode))
     return call.reject_args();
-  reject_not_built(call);
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  call.answer(upload::connect_ftp(call.app(), *state, request));
 }
 
-void handle_disconnect_ftp(CommandCall& call) { reject_not_built(call); }
+void handle_disconnect_ftp(CommandCall& call) {
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  call.answer(upload::disconnect_ftp(*state));
+}
 
-void handle_is_connected(CommandCall& call) { reject_not_built(call); }
+void handle_is_connected(CommandCall& call) {
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  call.answer(upload::is_connected(*state));
+}
 
-void handle_keep_alive(CommandCall& call) { reject_not_built(call); }
+void handle_keep_alive(CommandCall& call) {
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  upload::keep_alive(*state);
+  call.resolve(nullptr);
+}
 
 void handle_list_ftp_files(CommandCall& call) {
   std::string path;
   if (!call.string("path", path)) return call.reject_args();
-  reject_not_built(call);
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  call.answer(upload::list_ftp_files(*state, path));
 }
 
 void handle_ftp_make_directory(CommandCall& call) {

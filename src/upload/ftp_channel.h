@@ -1,0 +1,76 @@
+#pragma once
+// One TCP connection of an FTP session, clear or TLS. Every wait on the
+// network ends at a time-out, so a stalled server cannot hold the
+// connection lock for ever.
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/outcome.h"
+#include "upload/tls_client.h"
+
+namespace quell::upload {
+
+using Millis = std::chrono::milliseconds;
+
+// "timed out after 60 s <what>": the description of a time-out.
+std::string timed_out_text(Millis timeout, const std::string& what);
+
+class Channel {
+ public:
+  Channel() = default;
+  Channel(Channel&& other) noexcept;
+  Channel& operator=(Channel&& other) noexcept;
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  // Closes at once; a TLS close alert is sent when the socket takes it.
+  ~Channel();
+
+  // Resolves `host` with the system resolver and tries each address in
+  // turn; each attempt waits at most `timeout`.
+  static Outcome<Channel> connect(const std::string& host, uint16_t port, Millis timeout);
+  // Connects to one address (a data connection's).
+  static Outcome<Channel> connect(const sockaddr_storage& address, Millis timeout);
+
+  // Client handshake over this connection, checking the server as `host`.
+  // It offers a session from `tickets` for reuse when there is one, and
+  // adds the sessions it receives there.
+  Status start_tls(const TlsClient& tls, const std::string& host, std::shared_ptr<SessionTickets> tickets,
+                   Millis timeout);
+
+  // Up to `n` bytes, or 0 when the peer ended the stream. A TLS stream that
+  // ends without its close alert is an error (the data may be cut short).
+  Outcome<size_t> read_some(char* buf, size_t n, Millis timeout);
+  // All `n` bytes; `timeout` bounds each wait without progress.
+  Status write_all(const char* buf, size_t n, Millis timeout);
+  // Ends the sending side: the TLS close alert, then the TCP end of stream;
+  // then waits (up to `timeout`) for the peer to end its side, so that
+  // nothing sent is lost to a reset.
+  Status finish_sending(Millis timeout);
+
+  bool is_open() const { return fd_ >= 0; }
+  bool is_secure() const { return ssl_ != nullptr; }
+  // Whether the TLS handshake resumed the offered session.
+  bool session_reused() const;
+  // The address this connection reached.
+  const sockaddr_storage& peer() const { return peer_; }
+
+ private:
+  void close();
+  Status wait(short events, std::chrono::steady_clock::time_point deadline, Millis timeout);
+  // Runs one TLS step until it completes or fails.
+  template <class Step>
+  Outcome<int> tls_call(Step step, std::chrono::steady_clock::time_point deadline, Millis timeout,
+                        bool progress_resets);
+
+  int fd_ = -1;
+  SSL* ssl_ = nullptr;
+  std::shared_ptr<SessionTickets> tickets_;  // outlives ssl_, which points to it
+  sockaddr_storage peer_{};
+};
+
+}  // namespace quell::upload

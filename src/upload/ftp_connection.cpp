@@ -1,0 +1,379 @@
+#include "upload/ftp_connection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "shell/deployment.h"
+#include "upload/decimal.h"
+
+namespace quell::upload {
+
+namespace {
+
+constexpr size_t kMaxReplyLine = 8192;
+constexpr size_t kMaxReply = 65536;
+constexpr size_t kMaxListing = 64u << 20;
+constexpr int kMaxPreliminaryGreetings = 5;
+
+bool in(int code, std::initializer_list<int> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool starts_with_code(const std::string& line) {
+  return line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+         std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]));
+}
+
+// The port of "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)". The address
+// is the server's choice and is not used.
+std::optional<uint16_t> pasv_port(const std::string& text) {
+  auto digit = [&](size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+  size_t i = 3;
+  while (i < text.size() && !digit(i)) ++i;
+  uint64_t numbers[6];
+  for (int k = 0; k < 6; ++k) {
+    size_t j = i;
+    while (digit(j)) ++j;
+    auto n = read_decimal(std::string_view(text).substr(i, j - i));
+    if (!n || *n > 255) return std::nullopt;
+    numbers[k] = *n;
+    if (k < 5 && (j >= text.size() || text[j] != ',')) return std::nullopt;
+    i = j + 1;
+  }
+  return static_cast<uint16_t>(numbers[4] * 256 + numbers[5]);
+}
+
+// The port of "229 Entering Extended Passive Mode (|||port|)".
+std::optional<uint16_t> epsv_port(const std::string& text) {
+  auto open = text.find('(');
+  if (open == std::string::npos || open + 5 > text.size()) return std::nullopt;
+  char d = text[open + 1];
+  if (text[open + 2] != d || text[open + 3] != d) return std::nullopt;
+  auto end = text.find(d, open + 4);
+  if (end == std::string::npos) return std::nullopt;
+  auto n = read_decimal(std::string_view(text).substr(open + 4, end - open - 4));
+  if (!n || *n == 0 || *n > 65535) return std::nullopt;
+  return static_cast<uint16_t>(*n);
+}
+
+}  // namespace
+
+std::optional<uint16_t> passive_port(const std::string& reply_text, bool extended) {
+  return extended ? epsv_port(reply_text) : pasv_port(reply_text);
+}
+
+namespace {
+
+bool is_ipv6_peer(const sockaddr_storage& peer) {
+  if (peer.ss_family != AF_INET6) return false;
+  auto* v6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+  return !IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr);
+}
+
+sockaddr_storage with_port(sockaddr_storage address, uint16_t port) {
+  if (address.ss_family == AF_INET)
+    reinterpret_cast<sockaddr_in*>(&address)->sin_port = htons(port);
+  else
+    reinterpret_cast<sockaddr_in6*>(&address)->sin6_port = htons(port);
+  return address;
+}
+
+}  // namespace
+
+FtpOptions ftp_options() {
+  FtpOptions options;
+  options.extra_ca_file = shell::deployment_text("test_ca_file");
+  return options;
+}
+
+Status check_ftp_name(std::string_view name) {
+  if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    return fail("Invalid file name: " + std::string(name));
+  }
+  return {};
+}
+
+FtpConnection::FtpConnection(Channel control, std::string host, FtpTimeouts timeouts)
+    : control_(std::move(control)), host_(std::move(host)), timeouts_(timeouts) {}
+
+FtpConnection::~FtpConnection() = default;
+
+Status FtpConnection::broken(std::string text) {
+  if (!broken_) broken_ = text;
+  return fail(std::move(text));
+}
+
+Outcome<FtpReply> FtpConnection::read_reply(Millis timeout) {
+  if (broken_) return fail(*broken_);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto next_line = [&]() -> Outcome<std::string> {
+    for (;;) {
+      auto lf = in_.find('\n');
+      if (lf != std::string::npos) {
+        std::string line = in_.substr(0, lf);
+        in_.erase(0, lf + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      if (in_.size() > kMaxReplyLine) return Error{broken("the server sent a reply line that is too long").error()};
+      auto left = std::chrono::ceil<Millis>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return Error{broken(timed_out_text(timeout, "waiting for the server's reply")).error()};
+      }
+      char buf[4096];
+      auto got = control_.read_some(buf, sizeof buf, left);
+      if (!got) {
+        bool late = std::chrono::steady_clock::now() >= deadline;
+        return Error{broken(late ? timed_out_text(timeout, "waiting for the server's reply") : got.error()).error()};
+      }
+      if (*got == 0) return Error{broken("the server closed the connection").error()};
+      in_.append(buf, *got);
+    }
+  };
+
+  auto first = next_line();
+  if (!first) return Error{first.error()};
+  if (!starts_with_code(*first)) return Error{broken("the server sent a malformed reply: " + *first).error()};
+  FtpReply reply{std::stoi(first->substr(0, 3)), *first};
+  if (first->size() > 3 && (*first)[3] == '-') {
+    // A multi-line reply ends at the line that starts with its code and a
+    // space (or the bare code).
+    std::string code = first->substr(0, 3);
+    for (;;) {
+      auto line = next_line();
+      if (!line) return Error{line.error()};
+      reply.text += "\n" + *line;
+      if (reply.text.size() > kMaxReply) return Error{broken("the server sent a reply that is too long").error()};
+      if (line->compare(0, 3, code) == 0 && (line->size() == 3 || (*line)[3] == ' ')) break;
+    }
+  }
+  return reply;
+}
+
+Outcome<FtpReply> FtpConnection::command(const std::string& line) {
+  if (broken_) return fail(*broken_);
+  if (Status named = check_ftp_name(line); !named) return Error{named.error()};
+  std::string wire = line + "\r\n";
+  Status sent = control_.write_all(wire.data(), wire.size(), timeouts_.reply);
+  if (!sent) return Error{broken(sent.error()).error()};
+  return read_reply(timeouts_.reply);
+}
+
+Outcome<FtpReply> FtpConnection::expect(const std::string& line, std::initializer_list<int> codes) {
+  auto reply = command(line);
+  if (!reply) return reply;
+  if (!in(reply->code, codes)) return fail(reply->text);
+  return reply;
+}
+
+Status FtpConnection::expect_ok(const std::string& verb, const std::string& arg, std::initializer_list<int> codes) {
+  if (Status named = check_ftp_name(arg); !named) return named;
+  auto reply = expect(verb + " " + arg, codes);
+  if (!reply) return Error{reply.error()};
+  return {};
+}
+
+Status FtpConnection::change_directory(const std::string& path) { return expect_ok("CWD", path, {250, 200}); }
+
+Status FtpConnection::make_directory(const std::string& name) { return expect_ok("MKD", name, {257}); }
+
+Status FtpConnection::rename(const std::string& from, const std::string& to) {
+  // Both names are checked before RNFR, so nothing is half sent.
+  if (Status named = check_ftp_name(to); !named) return named;
+  if (Status first = expect_ok("RNFR", from, {350}); !first) return first;
+  return expect_ok("RNTO", to, {250});
+}
+
+Status FtpConnection::delete_file(const std::string& name) { return expect_ok("DELE", name, {250}); }
+
+Status FtpConnection::remove_directory(const std::string& name) { return expect_ok("RMD", name, {250}); }
+
+Outcome<uint64_t> FtpConnection::size(const std::string& name) {
+  if (Status named = check_ftp_name(name); !named) return Error{named.error()};
+  auto reply = expect("SIZE " + name, {213});
+  if (!reply) return Error{reply.error()};
+  std::string value = reply->text.size() > 4 ? reply->text.substr(4) : "";
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  auto n = read_decimal(value);
+  if (!n) return fail("the server sent an unreadable SIZE reply: " + reply->text);
+  return *n;
+}
+
+Status FtpConnection::quit() {
+  auto reply = expect("QUIT", {221});
+  broken_ = "the session has ended";
+  if (!reply) return Error{reply.error()};
+  return {};
+}
+
+Outcome<sockaddr_storage> FtpConnection::passive_address() {
+  // The reply names an address of the server's choosing; only the port is
+  // taken, the address is the one this control connection reached.
+  bool v6 = is_ipv6_peer(control_.peer());
+  auto reply = expect(v6 ? "EPSV" : "PASV", {v6 ? 229 : 227});
+  if (!reply) return Error{reply.error()};
+  auto port = passive_port(reply->text, v6);
+  if (!port) return fail("the server sent an unreadable passive reply: " + reply->text);
+  return with_port(control_.peer(), *port);
+}
+
+Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::string& verb, const std::string& arg,
+                                                                  uint64_t offset, Millis final_reply) {
+  if (broken_) return fail(*broken_);
+  if (Status named = check_ftp_name(arg); !named) return Error{named.error()};
+  auto address = passive_address();
+  if (!address) return Error{address.error()};
+  auto channel = Channel::connect(*address, timeouts_.connect);
+  if (!channel) return fail("cannot open the data connection: " + channel.error());
+  if (offset > 0) {
+    auto rest = expect("REST " + std::to_string(offset), {350});
+    if (!rest) return Error{rest.error()};
+  }
+  auto started = expect(arg.empty() ? verb : verb + " " + arg, {125, 150});
+  if (!started) return Error{started.error()};
+  if (kind_ == Kind::Secure) {
+    // Servers that insist on it refuse a data connection that does not
+    // resume the control connection's TLS session.
+    Status secured = channel->start_tls(*tls_, host_, tickets_, timeouts_.connect);
+    if (!secured) {
+      *channel = Channel();
+      // The server answers the failed transfer; reading it keeps the
+      // control connection in step.
+      auto answer = read_reply(timeouts_.reply);
+      std::string text = "TLS on the data connection failed: " + secured.error();
+      if (answer) text += " (" + answer->text + ")";
+      return fail(text);
+    }
+  }
+  return std::make_unique<DataConnection>(std::move(*channel), timeouts_.data, final_reply);
+}
+
+Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_store(const std::string& name, uint64_t offset) {
+  return open_data("STOR", name, offset, timeouts_.final_reply);
+}
+
+Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_retrieve(const std::string& name, uint64_t offset) {
+  return open_data("RETR", name, offset, timeouts_.final_reply);
+}
+
+Status FtpConnection::finish_transfer(std::unique_ptr<DataConnection> data) {
+  Millis timeout = data->final_reply_timeout();
+  bool stored = data->wrote();
+  Status ended = data->finish();
+  data.reset();
+  auto reply = read_reply(timeout);
+  if (!reply) return Error{reply.error()};
+  if (!in(reply->code, {226, 250})) return fail(reply->text);
+  // The server's reply alone does not show that a store's bytes all left.
+  if (stored && !ended) return ended;
+  return {};
+}
+
+Status FtpConnection::abort_transfer(std::unique_ptr<DataConnection> data) {
+  data.reset();
+  auto reply = read_reply(timeouts_.reply);
+  if (!reply) return Error{reply.error()};
+  if (!in(reply->code, {226, 250})) return fail(reply->text);
+  return {};
+}
+
+Outcome<std::string> FtpConnection::list() {
+  auto data = open_data("LIST", "", 0, timeouts_.reply);
+  if (!data) return Error{data.error()};
+  std::string bytes;
+  Status read_all;
+  char buf[16384];
+  for (;;) {
+    auto got = (*data)->read(buf, sizeof buf);
+    if (!got) {
+      read_all = Error{got.error()};
+      break;
+    }
+    if (*got == 0) break;
+    if (bytes.size() + *got > kMaxListing) {
+      read_all = fail("the listing is larger than 64 MiB");
+      break;
+    }
+    bytes.append(buf, *got);
+  }
+  if (!read_all) {
+    (void)abort_transfer(std::move(*data));
+    return Error{read_all.error()};
+  }
+  Status finished = finish_transfer(std::move(*data));
+  if (!finished) return Error{finished.error()};
+  return bytes;
+}
+
+Status FtpConnection::upgrade_to_tls(const TlsClient& tls) {
+  auto auth = expect("AUTH TLS", {234});
+  if (!auth) return Error{auth.error()};
+  Status secured = control_.start_tls(tls, host_, tickets_, timeouts_.connect);
+  if (!secured) return broken(secured.error());
+  kind_ = Kind::Secure;
+  return {};
+}
+
+Outcome<std::unique_ptr<FtpConnection>> connect_ftp_session(const std::string& host, uint16_t port,
+                                                            const std::string& username, const std::string& password,
+                                                            const std::string& tls_mode, const FtpOptions& options) {
+  if (tls_mode == "sftp") return fail("SFTP is not supported on mobile devices. Please use FTPS.");
+  const bool plain = tls_mode == "plain";
+  const bool implicit = tls_mode == "implicit";
+  const std::string connect_failed = plain ? "FTP Connect failed: " : "FTPS TCP Connect failed: ";
+  const std::string upgrade_failed = implicit ? "Implicit TLS Upgrade failed: " : "Explicit TLS Upgrade failed: ";
+  const std::string login_failed = "FTP Login failed: ";
+  if (!check_ftp_name(username) || !check_ftp_name(password)) {
+    return fail(login_failed + "the user name or password holds a line break or NUL byte");
+  }
+
+  std::shared_ptr<TlsClient> tls;
+  if (!plain) {
+    auto made = TlsClient::create(options.extra_ca_file);
+    if (!made) return fail(upgrade_failed + made.error());
+    tls = *made;
+  }
+
+  auto channel = Channel::connect(host, port, options.timeouts.connect);
+  if (!channel) return fail(connect_failed + channel.error());
+  std::unique_ptr<FtpConnection> conn(new FtpConnection(std::move(*channel), host, options.timeouts));
+  conn->tls_ = tls;
+
+  if (implicit) {
+    // An implicit-TLS server sends nothing in clear: handshake first.
+    Status secured = conn->control_.start_tls(*tls, host, conn->tickets_, options.timeouts.connect);
+    if (!secured) return fail(upgrade_failed + secured.error());
+    conn->kind_ = FtpConnection::Kind::Secure;
+  }
+
+  auto greeting = conn->read_reply(options.timeouts.reply);
+  for (int i = 0; greeting && greeting->code / 100 == 1 && i < kMaxPreliminaryGreetings; ++i) {
+    greeting = conn->read_reply(options.timeouts.reply);
+  }
+  if (!greeting) return fail(connect_failed + greeting.error());
+  if (greeting->code != 220) return fail(connect_failed + greeting->text);
+
+  if (!plain) {
+    Status upgraded = implicit ? Status{} : conn->upgrade_to_tls(*tls);
+    if (upgraded) upgraded = conn->expect_ok("PBSZ", "0", {200});
+    if (upgraded) upgraded = conn->expect_ok("PROT", "P", {200});
+    if (!upgraded) return fail(upgrade_failed + upgraded.error());
+  }
+
+  auto user = conn->expect("USER " + username, {230, 331});
+  if (!user) return fail(login_failed + user.error());
+  if (user->code == 331) {
+    auto pass = conn->expect("PASS " + password, {230});
+    if (!pass) return fail(login_failed + pass.error());
+  }
+
+  // Servers that start in ASCII mode would rewrite line ends in photos and
+  // refuse SIZE and REST; a server that refuses TYPE I keeps its default.
+  (void)conn->command("TYPE I");
+  return conn;
+}
+
+}  // namespace quell::upload

@@ -1,0 +1,122 @@
+#include "upload/tls_client.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+namespace quell::upload {
+
+namespace {
+
+bool is_ip_literal(const std::string& host) {
+  unsigned char buf[sizeof(in6_addr)];
+  return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+}
+
+std::string drain_error_queue() {
+  std::string text;
+  while (unsigned long code = ERR_get_error()) {
+    char buf[256];
+    ERR_error_string_n(code, buf, sizeof buf);
+    if (!text.empty()) text += "; ";
+    text += buf;
+  }
+  return text;
+}
+
+int tickets_index() {
+  static int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
+int keep_new_session(SSL* ssl, SSL_SESSION* session) {
+  auto* tickets = static_cast<SessionTickets*>(SSL_get_ex_data(ssl, tickets_index()));
+  if (!tickets || !SSL_SESSION_is_resumable(session)) return 0;
+  tickets->add(session);
+  return 1;
+}
+
+}  // namespace
+
+SessionTickets::~SessionTickets() {
+  for (SSL_SESSION* s : sessions_) SSL_SESSION_free(s);
+}
+
+void SessionTickets::add(SSL_SESSION* session) {
+  sessions_.push_back(session);
+  // A long batch gets a ticket per data connection; a few spare are enough.
+  while (sessions_.size() > 8) {
+    SSL_SESSION_free(sessions_.front());
+    sessions_.pop_front();
+  }
+}
+
+SSL_SESSION* SessionTickets::take() {
+  if (sessions_.empty()) return nullptr;
+  SSL_SESSION* newest = sessions_.back();
+  // The last one is lent, not given: a TLS 1.2 session serves many times.
+  if (sessions_.size() == 1) {
+    SSL_SESSION_up_ref(newest);
+  } else {
+    sessions_.pop_back();
+  }
+  return newest;
+}
+
+std::string tls_error_text(SSL* ssl) {
+  std::string text = drain_error_queue();
+  if (ssl) {
+    long verify = SSL_get_verify_result(ssl);
+    if (verify != X509_V_OK)
+      return std::string("certificate verify failed (") + X509_verify_cert_error_string(verify) + ")";
+  }
+  return text.empty() ? "TLS failure" : text;
+}
+
+Outcome<std::shared_ptr<TlsClient>> TlsClient::create(const std::string& extra_ca_file) {
+  ERR_clear_error();
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (!ctx) return fail("TLS setup failed: " + tls_error_text(nullptr));
+  std::shared_ptr<TlsClient> client(new TlsClient(ctx));
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  // Data connections resume the control connection's session: every new
+  // session goes to the tickets of the connection that received it.
+  SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+  SSL_CTX_sess_set_new_cb(ctx, keep_new_session);
+  if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
+    return fail("TLS setup failed: cannot load the system root certificates: " + tls_error_text(nullptr));
+  }
+  if (!extra_ca_file.empty() && SSL_CTX_load_verify_locations(ctx, extra_ca_file.c_str(), nullptr) != 1) {
+    return fail("TLS setup failed: cannot load CA file " + extra_ca_file + ": " + tls_error_text(nullptr));
+  }
+  return client;
+}
+
+TlsClient::~TlsClient() { SSL_CTX_free(ctx_); }
+
+Outcome<SSL*> TlsClient::new_connection(const std::string& host, SessionTickets* tickets) const {
+  // An empty name would clear the host check instead of setting one.
+  if (host.empty()) return fail("no host name to check the certificate against");
+  ERR_clear_error();
+  SSL* ssl = SSL_new(ctx_);
+  if (!ssl) return fail(tls_error_text(nullptr));
+  SSL_set_ex_data(ssl, tickets_index(), tickets);
+  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+  bool ok;
+  if (is_ip_literal(host)) {
+    ok = X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
+  } else {
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    ok = X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
+         SSL_set_tlsext_host_name(ssl, host.c_str()) == 1;
+  }
+  if (!ok) {
+    std::string text = "cannot check the certificate against host " + host + ": " + tls_error_text(nullptr);
+    SSL_free(ssl);
+    return fail(text);
+  }
+  return ssl;
+}
+
+}  // namespace quell::upload
