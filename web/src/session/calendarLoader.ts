@@ -1,0 +1,132 @@
+// The root's calendar loader: the token check, the 4,000 ms race against a slow
+// network, the event cache and the silent refresh with its one retry.
+import { invoke } from '../app/native';
+import { type CalendarView, fetchPeriod } from '../app/week';
+import { writeText } from './localStore';
+import { notifyServerLogout } from './notificationServer';
+import { renewAccessToken } from './tokenRefresh';
+import { isTokenError } from './tokenError';
+
+export const CACHED_EVENTS_KEY = 'cached_cal_events';
+export const SLOW_NETWORK = 'SLOW_NETWORK';
+export const SLOW_NETWORK_MS = 4000;
+const VISIBLE_FETCH_DELAY_MS = 50;
+
+export type CalendarEvent = Record<string, unknown>;
+
+export interface CalendarLoaderHost {
+  isMobile(): boolean;
+  isOnline(): boolean;
+  /** The newest `currentWeekStart`, read when a run starts. */
+  weekStart(): Date;
+  calendarView(): CalendarView;
+  setTokenExists(value: boolean): void;
+  setCalLoading(value: boolean): void;
+  setSessionExpired(value: boolean): void;
+  setSlowNetwork(value: boolean): void;
+  setCalEvents(events: CalendarEvent[]): void;
+}
+
+export interface CalendarLoader {
+  /** Settles once the token check has answered and the run has been started. */
+  fetchCalendar(silent?: boolean): Promise<void>;
+}
+
+function raceSlowNetwork<T>(work: Promise<T>): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(SLOW_NETWORK)), SLOW_NETWORK_MS);
+    work.then(
+      (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      },
+      (error) => {
+        clearTimeout(timer);
+        reject(error);
+      },
+    );
+  });
+}
+
+function isSlowNetwork(error: unknown): boolean {
+  return error instanceof Error && error.message === SLOW_NETWORK;
+}
+
+export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
+  // Runs are numbered as they start; an answer is applied only while no later run
+  // has applied its own, so a slow fetch of one period never replaces a newer one.
+  let lastStarted = 0;
+  let lastApplied = 0;
+
+  async function expireSession(): Promise<void> {
+    console.error('🚨 401 REFRESH FAILED: Wiping token from disk to break infinite loop!');
+    await notifyServerLogout();
+    try {
+      await invoke('logout_google');
+    } catch {
+      // The token file may already be gone; the session ends either way.
+    }
+    host.setSessionExpired(true);
+    host.setTokenExists(false);
+  }
+
+  async function run(silent: boolean, mayRefresh: boolean, showsLoading: boolean): Promise<void> {
+    const runNumber = ++lastStarted;
+    const { start, end } = fetchPeriod(host.weekStart(), host.calendarView());
+    if (!silent) console.log(`[Frontend] Fetching calendar: ${start} -> ${end}`);
+    try {
+      const text = await raceSlowNetwork(invoke<string>('fetch_calendar_json', { start, end }));
+      host.setSlowNetwork(false);
+      const events: unknown = JSON.parse(text);
+      if (!Array.isArray(events)) throw new Error('calendar answer is not a list of events');
+      if (runNumber > lastApplied) {
+        lastApplied = runNumber;
+        host.setCalEvents(events as CalendarEvent[]);
+        writeText(CACHED_EVENTS_KEY, JSON.stringify(events));
+      }
+      host.setSessionExpired(false);
+    } catch (error) {
+      console.error('Failed to fetch calendar:', error);
+      if (isSlowNetwork(error)) {
+        console.warn('⏱️ Network is too slow. Snapping to offline mode.');
+        host.setSlowNetwork(true);
+      } else if (isTokenError(error)) {
+        if (!mayRefresh) {
+          await expireSession();
+        } else {
+          const outcome = await renewAccessToken({
+            start: '🔄 Access token expired. Attempting silent refresh...',
+            success: '✅ Token refreshed silently! Reconnecting...',
+          });
+          if (outcome === 'refreshed') schedule(silent, () => run(silent, false, false));
+          else if (outcome === 'failed') await expireSession();
+        }
+      }
+    } finally {
+      if (showsLoading) host.setCalLoading(false);
+    }
+  }
+
+  function schedule(silent: boolean, start: () => Promise<void>): void {
+    if (silent) void start();
+    else setTimeout(() => void start(), VISIBLE_FETCH_DELAY_MS);
+  }
+
+  async function fetchCalendar(silent = false): Promise<void> {
+    if (host.isMobile() && !host.isOnline()) return;
+    let exists: boolean;
+    try {
+      exists = await invoke<boolean>('check_token_exists');
+    } catch (error) {
+      console.error('Failed to fetch calendar:', error);
+      return;
+    }
+    host.setTokenExists(exists);
+    if (!exists) return;
+    if (!silent) host.setCalLoading(true);
+    host.setSessionExpired(false);
+    schedule(silent, () => run(silent, true, !silent));
+  }
+
+  return { fetchCalendar };
+}
