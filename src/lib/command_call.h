@@ -8,6 +8,7 @@
 
 #include "common/json.h"
 #include "common/outcome.h"
+#include "common/reader_text.h"
 #include "shell/command_request.h"
 
 namespace quell::lib {
@@ -69,11 +70,9 @@ class CommandCall {
 
 // Reader texts, shared with the record readers of the areas.
 namespace reader_text {
-// "null", "boolean `true`", "integer `5`", "floating point `2.5`",
-// "string \"…\"", "sequence", "map".
-std::string describe(const json& value);
-std::string invalid_type(const json& value, std::string_view expected);
-std::string invalid_value(const json& value, std::string_view expected);
+using quell::reader_text::describe;
+using quell::reader_text::invalid_type;
+using quell::reader_text::invalid_value;
 }  // namespace reader_text
 
 }  // namespace quell::lib

@@ -1,14 +1,12 @@
 #include "sorter/folder_generation.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "common/nul_check.h"
 #include "common/os_error.h"
 #include "common/utf8.h"
+#include "sorter/file_ops.h"
 
 namespace quell::sorter {
 namespace {
@@ -51,20 +49,6 @@ std::vector<std::string> folder_names(const std::string& path) {
   for (auto& part : split(path, '/'))
     if (!part.empty() && part != "." && part != "..") names.push_back(part);
   return names;
-}
-
-// mkdir -p; an existing folder is no error, an existing file is.
-int create_dir_all(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : EEXIST;
-  size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (int err = create_dir_all(path.substr(0, slash))) return err;
-  }
-  if (::mkdir(path.c_str(), 0777) == 0) return 0;
-  int err = errno;
-  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-  return err;
 }
 
 }  // namespace
