@@ -1,0 +1,42 @@
+// The calendar screen's periods and cards against serve mode.
+import { COMPLETE_NOTES, dayCard, expect, shootCard, shoot, test, TODAY } from './calendar-fixture';
+
+test('the week shows one card per day with its shoots, and "No shoots scheduled" elsewhere', async ({ page, calendar, openCalendar }) => {
+  calendar.seed([
+    shoot('A', { time: '9:30am', tags: ['Aerials', 'Twilight'] }),
+    shoot('slot', { summary: 'Open', date: '2025-03-06' }),
+    shoot('B', { date: '2025-03-08', description: COMPLETE_NOTES }),
+    shoot('next-week', { date: '2025-03-10' }),
+  ]);
+  await openCalendar();
+  await expect(page.locator('.app-card')).toHaveCount(7);
+  await expect(page.locator('.app-card').first()).toHaveAttribute('data-date-key', '2025-03-02');
+  await expect(page.locator('#today-card')).toHaveAttribute('data-date-key', TODAY);
+  await expect(page.locator('#today-card')).toContainText('TODAY');
+  await expect(shootCard(page, 'Full Shoot - A')).toContainText('9:30am');
+  await expect(shootCard(page, 'Full Shoot - A')).toContainText('Twilight');
+  await expect(shootCard(page, 'Full Shoot - A').getByRole('button', { name: 'Do Notes' })).toBeVisible();
+  await expect(shootCard(page, 'Full Shoot - B').getByRole('button')).toHaveCount(0);
+  await expect(dayCard(page, '2025-03-06')).toContainText('No shoots scheduled');
+  await expect(page.getByText('No shoots scheduled')).toHaveCount(5);
+  await expect(page.getByText('Full Shoot - next-week')).toHaveCount(0);
+  expect(calendar.fetches()).toContainEqual({ start: '2025-03-02', end: '2025-03-08' });
+
+  await page.getByTitle('Next').click();
+  await expect(shootCard(page, 'Full Shoot - next-week')).toBeVisible();
+  expect(calendar.fetches()).toContainEqual({ start: '2025-03-09', end: '2025-03-15' });
+});
+
+test('the side menu switches to the Day and Month views', async ({ page, calendar, openCalendar }) => {
+  calendar.seed([shoot('A'), shoot('late', { date: '2025-03-31' })]);
+  await openCalendar();
+  await page.getByTitle('Menu').click();
+  await page.getByRole('button', { name: 'Month', exact: true }).click();
+  await expect(page.locator('.app-card')).toHaveCount(31);
+  await expect(shootCard(page, 'Full Shoot - late')).toBeVisible();
+  expect(calendar.fetches()).toContainEqual({ start: '2025-03-01', end: '2025-03-31' });
+  await page.getByTitle('Menu').click();
+  await page.getByRole('button', { name: 'Day', exact: true }).click();
+  await expect(page.locator('.app-card')).toHaveCount(1);
+  await expect(page.locator('#today-card')).toContainText('Full Shoot - A');
+});
