@@ -51,7 +51,7 @@ test.describe('token refresh', () => {
   test('one token POST, one save and one retry', async ({ page, openApp, stubs, tokenEndpoint, notify }) => {
     signedIn(stubs, 'refused-until-saved');
     await openOnStats(openApp, page);
-    await expect(page.getByTestId('calendar-status')).toHaveText('1 event');
+    await expect.poll(() => storageValue(page, 'cached_cal_events')).toBe(EVENTS);
     expect(tokenEndpoint.posts('/token').map((r) => r.body)).toEqual([
       'client_id=client-id&client_secret=client-secret&refresh_token=refresh-1&grant_type=refresh_token',
     ]);

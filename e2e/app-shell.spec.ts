@@ -7,14 +7,15 @@ import type { Page } from '@playwright/test';
 import { emitNativeEvent, expect, storageValue, test } from './fakes/appFixture';
 import { ok } from './fakes/nativeCommandStubs';
 
-const heading = (page: Page) => page.locator('main h2');
+// The calendar screen is showing when its list of day cards is.
+const calendarShown = (page: Page) => page.getByTestId('day-list');
 const rootBackground = (page: Page) => page.locator('.app-root').evaluate((el) => getComputedStyle(el).backgroundColor);
 const osTypeOf = (page: Page) =>
   page.evaluate(() => (window as unknown as { __QUELL_OS__?: { type?: string } }).__QUELL_OS__?.type ?? null);
 
 test('empty storage opens Calendar in Week view on the current week', async ({ page, openApp }) => {
   await openApp();
-  await expect(heading(page)).toHaveText('Calendar');
+  await expect(calendarShown(page)).toBeVisible();
   await expect(page.locator('.app-root')).toHaveAttribute('data-layout', 'desktop');
   const expected = await page.evaluate(() => {
     const key = (d: Date) =>
@@ -22,9 +23,12 @@ test('empty storage opens Calendar in Week view on the current week', async ({ p
     const now = new Date();
     const sunday = new Date(now.getFullYear(), now.getMonth(), now.getDate() - now.getDay());
     const saturday = new Date(sunday.getFullYear(), sunday.getMonth(), sunday.getDate() + 6);
-    return `Week view: ${key(sunday)} to ${key(saturday)}`;
+    return [key(sunday), key(saturday)];
   });
-  await expect(page.getByTestId('calendar-period')).toHaveText(expected);
+  const cards = page.locator('.app-card');
+  await expect(cards).toHaveCount(7);
+  await expect(cards.first()).toHaveAttribute('data-date-key', expected[0]);
+  await expect(cards.last()).toHaveAttribute('data-date-key', expected[1]);
   expect(await storageValue(page, 'calendar_view_preference')).toBe('Week');
   expect(await storageValue(page, 'last_active_tab')).toBe('calendar');
   await expect(page.getByRole('button', { name: 'Sign in' })).toBeVisible();
@@ -66,13 +70,13 @@ test('a phone gets the bottom bar and loses every tab but Calendar offline', asy
   await expect(page.getByTestId('build-line')).toHaveText('iOS Build: 619262');
 
   await context.setOffline(true);
-  await expect(heading(page)).toHaveText('Calendar');
+  await expect(calendarShown(page)).toBeVisible();
   for (const label of ['Folders', 'Upload', 'Stats', 'Settings']) {
     await expect(bar.getByRole('button', { name: label })).toBeDisabled();
   }
   await context.setOffline(false);
   await expect(bar.getByRole('button', { name: 'Stats' })).toBeEnabled();
-  await expect(heading(page)).toHaveText('Calendar');
+  await expect(calendarShown(page)).toBeVisible();
 });
 
 test('the transfer card follows progress events and its stop button cancels', async ({ page, openApp }) => {

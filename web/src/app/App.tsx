@@ -8,9 +8,10 @@ import { readJson, readText, writeText } from '../session/localStore';
 import { useSession } from '../session/useSession';
 import { makeTheme, themeCssVariables } from '../theme/theme';
 import { BottomTabBar } from './BottomTabBar';
+import type { CalendarEventSummary } from '../booking/bookingText';
+import { CalendarTab } from '../calendar/CalendarTab';
 import { type SettingsStoreHandle, type Unlisten, appVersion, emit, invoke, listen, loadSettingsStore, osType } from './native';
 import {
-  CalendarPlaceholder,
   GeneratorPlaceholder,
   SorterPlaceholder,
   StatsPlaceholder,
@@ -25,6 +26,7 @@ import { useSettings } from './useSettings';
 import { useTransferMirror } from './useTransferMirror';
 import {
   type CalendarView,
+  formatDateKey,
   getToday,
   initialWeekStart,
   isCalendarView,
@@ -39,9 +41,9 @@ function detectMobileNow(): boolean {
   return detectMobile(osType, navigator.userAgent, navigator.maxTouchPoints ?? 0);
 }
 
-function initialSelectedEvent(): Record<string, unknown> | null {
+function initialSelectedEvent(): CalendarEventSummary | null {
   const stored = readJson('calendar_selected_event');
-  return stored && typeof stored === 'object' && !Array.isArray(stored) ? (stored as Record<string, unknown>) : null;
+  return stored && typeof stored === 'object' && !Array.isArray(stored) ? (stored as CalendarEventSummary) : null;
 }
 
 function initialCalendarView(): CalendarView {
@@ -56,7 +58,7 @@ export default function App() {
   const [isMobile, setIsMobile] = useState(false);
   const [online, setOnline] = useState(() => navigator.onLine);
   const [calendarView, setCalendarView] = useState<CalendarView>(initialCalendarView);
-  const [selectedEvent, setSelectedEvent] = useState<Record<string, unknown> | null>(initialSelectedEvent);
+  const [selectedEvent, setSelectedEvent] = useState<CalendarEventSummary | null>(initialSelectedEvent);
   const [currentWeekStart, setCurrentWeekStart] = useState<Date>(() => initialWeekStart(readText('saved_week_start')));
   const weekStartRef = useRef(currentWeekStart);
   const [selectedPath, setSelectedPath] = useState<string | null>(null);
@@ -211,17 +213,32 @@ export default function App() {
     switch (activeTab) {
       case 'calendar':
         return (
-          <CalendarPlaceholder
-            theme={theme}
-            calendarView={calendarView}
-            currentWeekStart={currentWeekStart}
+          <CalendarTab
+            isOfflineMode={isOfflineMode}
             calEvents={calEvents}
             calLoading={calLoading}
-            isOfflineMode={isOfflineMode}
-            setCalendarView={setCalendarView}
+            currentWeekStart={currentWeekStart}
+            selectedEvent={selectedEvent}
+            setSelectedEvent={setSelectedEvent}
+            tokenExists={tokenExists}
+            sessionExpired={session.sessionExpired}
+            fetchCalendar={session.fetchCalendar}
             changeWeek={changeWeek}
             goToday={goToday}
             handleJumpToDate={handleJumpToDate}
+            loginToGoogle={session.loginToGoogle}
+            authenticating={session.authenticating}
+            getToday={() => getToday()}
+            formatDateKey={formatDateKey}
+            theme={theme}
+            darkMode={darkMode}
+            defaultReviewed={settings.defaultReviewed}
+            defaultFONotes={settings.defaultFONotes}
+            defaultProcessing={settings.defaultProcessing}
+            autoScroll={settings.autoScroll}
+            calendarView={calendarView}
+            setCalendarView={setCalendarView}
+            userName={session.userName}
           />
         );
       case 'generator':

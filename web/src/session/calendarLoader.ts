@@ -1,5 +1,6 @@
 // The root's calendar loader: the token check, the 4,000 ms race against a slow
 // network, the event cache and the silent refresh with its one retry.
+import type { CalendarEventSummary } from '../booking/bookingText';
 import { invoke } from '../app/native';
 import { type CalendarView, fetchPeriod } from '../app/week';
 import { writeText } from './localStore';
@@ -12,7 +13,8 @@ export const SLOW_NETWORK = 'SLOW_NETWORK';
 export const SLOW_NETWORK_MS = 4000;
 const VISIBLE_FETCH_DELAY_MS = 50;
 
-export type CalendarEvent = Record<string, unknown>;
+// The records fetch_calendar_json answers, as the calendar screens read them.
+export type CalendarEvent = CalendarEventSummary;
 
 export interface CalendarLoaderHost {
   isMobile(): boolean;
