@@ -36,8 +36,9 @@ class ByteSource {
 // blocks a read.
 class FileSource final : public ByteSource {
  public:
-  // Opens `path` read-only; the I/O error text when it cannot be opened or
-  // is not a regular file.
+  // Opens `path` read-only; the I/O error text when it cannot be opened (a
+  // folder gives "Is a directory (os error 21)"), "Not a regular file" for a
+  // FIFO, socket or device.
   static Outcome<std::unique_ptr<FileSource>> open(const std::string& path);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
