@@ -3,6 +3,7 @@ import { ErrorBoundary } from 'react-error-boundary';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('./native', () => import('./testing/nativeDouble'));
+vi.mock('../calendar/CalendarTab', () => import('./testing/calendarTabDouble'));
 
 import App from './App';
 import { reportFrontendError } from './crashReport';

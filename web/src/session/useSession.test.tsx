@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../app/native', () => import('../app/testing/nativeDouble'));
+vi.mock('../calendar/CalendarTab', () => import('../app/testing/calendarTabDouble'));
 
 import App from '../app/App';
 import * as native from '../app/testing/nativeDouble';
