@@ -68,7 +68,7 @@ test.describe('token refresh', () => {
     tokenEndpoint.answerWith('refuse');
     signedIn(stubs, 'refused-until-saved');
     await openOnStats(openApp, page);
-    await expect(page.getByRole('button', { name: 'Sign in' })).toBeVisible();
+    await expect(page.getByRole('button', { name: 'Sign in', exact: true })).toBeVisible();
     expect(tokenEndpoint.posts('/token')).toHaveLength(1);
     expect(stubs.callsOf('save_google_token')).toHaveLength(0);
     expect(stubs.callsOf('logout_google')).toHaveLength(1);
@@ -81,7 +81,7 @@ test.describe('token refresh', () => {
   test('a retry refused the same way signs out without a second refresh', async ({ page, openApp, stubs, tokenEndpoint }) => {
     signedIn(stubs, 'always-refused');
     await openOnStats(openApp, page);
-    await expect(page.getByRole('button', { name: 'Sign in' })).toBeVisible();
+    await expect(page.getByRole('button', { name: 'Sign in', exact: true })).toBeVisible();
     expect(tokenEndpoint.posts('/token')).toHaveLength(1);
     expect(stubs.callsOf('save_google_token')).toHaveLength(1);
     expect(stubs.callsOf('fetch_calendar_json')).toHaveLength(2);
@@ -138,7 +138,7 @@ test('the notification server receives its bodies in protocol key order', async 
   expect(notify.posts('/update-settings')[1].body).toBe(body(false));
 
   await page.getByRole('button', { name: 'Logout' }).click();
-  await expect(page.getByRole('button', { name: 'Sign in' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Sign in', exact: true })).toBeVisible();
   expect(notify.posts('/logout').map((r) => r.body)).toEqual([`{"calendarId":"${email}","machineId":"${id}"}`]);
   expect(await storageValue(page, 'user_email_cache')).toBe(email);
 });

@@ -7,31 +7,24 @@ import type { Page } from '@playwright/test';
 import { emitNativeEvent, expect, storageValue, test } from './fakes/appFixture';
 import { ok } from './fakes/nativeCommandStubs';
 
-// The calendar screen is showing when its list of day cards is.
-const calendarShown = (page: Page) => page.getByTestId('day-list');
+// The calendar screen is showing when its date picker is (signed in or not).
+const calendarShown = (page: Page) => page.getByLabel('Jump to date');
 const rootBackground = (page: Page) => page.locator('.app-root').evaluate((el) => getComputedStyle(el).backgroundColor);
 const osTypeOf = (page: Page) =>
   page.evaluate(() => (window as unknown as { __QUELL_OS__?: { type?: string } }).__QUELL_OS__?.type ?? null);
 
-test('empty storage opens Calendar in Week view on the current week', async ({ page, openApp }) => {
+test('empty storage opens Calendar in Week view on today', async ({ page, openApp }) => {
   await openApp();
   await expect(calendarShown(page)).toBeVisible();
   await expect(page.locator('.app-root')).toHaveAttribute('data-layout', 'desktop');
-  const expected = await page.evaluate(() => {
-    const key = (d: Date) =>
-      `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-    const now = new Date();
-    const sunday = new Date(now.getFullYear(), now.getMonth(), now.getDate() - now.getDay());
-    const saturday = new Date(sunday.getFullYear(), sunday.getMonth(), sunday.getDate() + 6);
-    return [key(sunday), key(saturday)];
+  const today = await page.evaluate(() => {
+    const d = new Date();
+    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
   });
-  const cards = page.locator('.app-card');
-  await expect(cards).toHaveCount(7);
-  await expect(cards.first()).toHaveAttribute('data-date-key', expected[0]);
-  await expect(cards.last()).toHaveAttribute('data-date-key', expected[1]);
+  await expect(calendarShown(page)).toHaveValue(today);
   expect(await storageValue(page, 'calendar_view_preference')).toBe('Week');
   expect(await storageValue(page, 'last_active_tab')).toBe('calendar');
-  await expect(page.getByRole('button', { name: 'Sign in' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Sign in', exact: true })).toBeVisible();
 });
 
 test('settings are typed, written to the store and kept across a reload', async ({ page, openApp }) => {
@@ -64,7 +57,7 @@ test('a phone gets the bottom bar and loses every tab but Calendar offline', asy
   await expect(page.locator('.app-root')).toHaveAttribute('data-layout', 'mobile');
   const bar = page.getByRole('navigation', { name: 'Main navigation' });
   await expect(bar.getByRole('button')).toHaveText(['Calendar', 'Folders', 'Upload', 'Stats', 'Settings']);
-  await expect(page.getByRole('button', { name: 'Sign In' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Sign In', exact: true })).toBeVisible();
 
   await bar.getByRole('button', { name: 'Settings' }).click();
   await expect(page.getByTestId('build-line')).toHaveText('iOS Build: 619262');

@@ -34,6 +34,13 @@ void post_to_main(std::function<void()> task) {
   g_source_unref(source);
 }
 
+void post_to_main_after(unsigned delay_ms, std::function<void()> task) {
+  GSource* source = g_timeout_source_new(delay_ms);
+  g_source_set_callback(source, run_posted, new std::function<void()>(std::move(task)), free_posted);
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
+}
+
 bool pump_main_until(const std::function<bool()>& done, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   GMainContext* ctx = g_main_context_default();

@@ -16,6 +16,9 @@ bool on_main_thread();
 // Safe from any thread; tasks run in the order they were posted.
 void post_to_main(std::function<void()> task);
 
+// Runs `task` on the main thread once `delay_ms` have passed.
+void post_to_main_after(unsigned delay_ms, std::function<void()> task);
+
 // Test helper: runs main-loop iterations until `done` holds or `timeout_ms`
 // passes. Returns the final value of `done()`.
 bool pump_main_until(const std::function<bool()>& done, int timeout_ms = 5000);

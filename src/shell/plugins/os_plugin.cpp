@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "shell/plugins/plugin_call.h"
 
@@ -31,6 +32,10 @@ OsFacts current_os_facts() {
       break;
     }
   }
+  // The browser tests show the phone layout in serve mode.
+  const char* hooks = std::getenv("QUELLSTONE_TEST_HOOKS");
+  const char* type = std::getenv("QUELLSTONE_TEST_OS_TYPE");
+  if (hooks && std::string(hooks) == "1" && type && *type) facts.type = type;
   return facts;
 }
 

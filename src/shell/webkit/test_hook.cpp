@@ -30,12 +30,16 @@ const received = await new Promise((resolve, reject) => {
 });
 let notFound = null;
 try { await bridge.invoke('nope'); } catch (e) { notFound = e; }
+// A push token handed over at launch (when the run supplies one).
+const tokenDeadline = Date.now() + 3000;
+while (!localStorage.getItem('APNS_TOKEN') && Date.now() < tokenDeadline) await pause();
 return JSON.stringify({
   version,
   event: received.event,
   payloadIntact: received.payload.text === sent,
   notFound,
   title: document.title,
+  apnsToken: localStorage.getItem('APNS_TOKEN'),
 });
 )JS";
 

@@ -9,6 +9,9 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "config/asset_server.h"
+#include "platform/push_catcher.h"
 #include "shell/app_invoker.h"
 #include "shell/backend.h"
 #include "shell/main_thread.h"
@@ -59,6 +63,55 @@ void evaluate(WindowState* state, std::string script) {
     webkit_web_view_evaluate_javascript(state->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
   });
+}
+
+// The push-token hand-over's view of the web view: evaluate and report the
+// completion value when it is a text.
+class WebViewEvaluator : public platform::ScriptEvaluator {
+ public:
+  explicit WebViewEvaluator(WindowState* state) : state_(state) {}
+  void evaluate(const std::string& script, std::function<void(std::optional<std::string>)> done) override {
+    auto* boxed = new std::function<void(std::optional<std::string>)>(std::move(done));
+    webkit_web_view_evaluate_javascript(state_->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, finished, boxed);
+  }
+
+ private:
+  static void finished(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::function<void(std::optional<std::string>)>> done(
+        static_cast<std::function<void(std::optional<std::string>)>*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    std::optional<std::string> text;
+    if (value && jsc_value_is_string(value)) {
+      gchar* chars = jsc_value_to_string(value);
+      text = chars;
+      g_free(chars);
+    }
+    if (value) g_object_unref(value);
+    g_clear_error(&error);
+    (*done)(std::move(text));
+  }
+
+  WindowState* state_;
+};
+
+// The launch-finished notification of this platform: the window and the
+// setup step are done, so a push token (when the platform gives one) can be
+// handed to the page.
+void finish_launching(WindowState* state) {
+  static auto* evaluator = new WebViewEvaluator(state);
+  static auto source = platform::make_platform_token_source();
+  platform::HandOverEnvironment env;
+  env.find_web_view = [state]() -> platform::ScriptEvaluator* { return state->alive ? evaluator : nullptr; };
+  env.after = [](std::chrono::milliseconds delay, std::function<void()> task) {
+    post_to_main_after(static_cast<unsigned>(delay.count()), std::move(task));
+  };
+  env.console = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  platform::PushCatcher::did_finish_launching(*source, std::move(env));
 }
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -325,6 +378,7 @@ class WindowBackend : public Backend {
       std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
       return 1;
     }
+    finish_launching(state);
     g_unix_signal_add(SIGTERM, quit_main, nullptr);
     g_unix_signal_add(SIGINT, quit_main, nullptr);
     gtk_main();

@@ -1,0 +1,13 @@
+#include "calendar_availability/console.h"
+
+#include <cstdio>
+
+namespace quell::calendar {
+
+void console_line(const std::string& text) {
+  std::string line = text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace quell::calendar

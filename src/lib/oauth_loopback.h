@@ -1,0 +1,30 @@
+#pragma once
+// The desktop sign-in's loopback listener: it listens once on 127.0.0.1,
+// opens the sign-in page in the browser and hands back the request target
+// of the browser's final redirect.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/outcome.h"
+
+namespace quell::lib {
+
+struct LoopbackOptions {
+  uint16_t port = 3456;
+  // Counted from the opening of the page; it bounds the wait for the
+  // connection and the read of its first line together.
+  std::chrono::milliseconds timeout{std::chrono::minutes(5)};
+  // Opens the sign-in page with the default handler.
+  std::function<Status(const std::string&)> open_url;
+};
+
+// The exact answer the browser receives (445 bytes).
+extern const char* const kLoopbackReply;
+
+// Binds, opens `auth_url`, serves one connection and answers the second
+// whitespace-separated word of its first line ("" when there is none).
+Outcome<std::string> start_oauth_loopback(const std::string& auth_url, const LoopbackOptions& options);
+
+}  // namespace quell::lib
