@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('./native', () => import('./testing/nativeDouble'));
 vi.mock('../calendar/CalendarTab', () => import('./testing/calendarTabDouble'));
+vi.mock('../generator/GeneratorTab', () => import('./testing/screenDoubles'));
+vi.mock('../stats/StatsTab', () => import('./testing/screenDoubles'));
 
 import App from './App';
 import { reportFrontendError } from './crashReport';

@@ -9,14 +9,12 @@ import { useSession } from '../session/useSession';
 import { makeTheme, themeCssVariables } from '../theme/theme';
 import { BottomTabBar } from './BottomTabBar';
 import type { CalendarEventSummary } from '../booking/bookingText';
+import { AvailabilityManager } from '../availability/AvailabilityManager';
 import { CalendarTab } from '../calendar/CalendarTab';
+import { GeneratorTab } from '../generator/GeneratorTab';
+import { StatsTab } from '../stats/StatsTab';
 import { type SettingsStoreHandle, type Unlisten, appVersion, emit, invoke, listen, loadSettingsStore, osType } from './native';
-import {
-  GeneratorPlaceholder,
-  SorterPlaceholder,
-  StatsPlaceholder,
-  UploadPlaceholder,
-} from './placeholders';
+import { SorterPlaceholder, UploadPlaceholder } from './placeholders';
 import { readStoredSettings } from './settingsLoad';
 import { Sidebar } from './Sidebar';
 import { type TabKey, chooseStartTab, detectMobile, servedTab } from './tabs';
@@ -221,6 +219,7 @@ export default function App() {
             selectedEvent={selectedEvent}
             setSelectedEvent={setSelectedEvent}
             tokenExists={tokenExists}
+            AvailabilityManager={AvailabilityManager}
             sessionExpired={session.sessionExpired}
             fetchCalendar={session.fetchCalendar}
             changeWeek={changeWeek}
@@ -242,13 +241,28 @@ export default function App() {
           />
         );
       case 'generator':
-        return <GeneratorPlaceholder theme={theme} />;
+        return (
+          <GeneratorTab
+            startDate={startDate}
+            setStartDate={setStartDate}
+            endDate={endDate}
+            setEndDate={setEndDate}
+            selectedPath={selectedPath}
+            setSelectedPath={setSelectedPath}
+            includeExtras={settings.includeExtras}
+            autoAerials={settings.autoAerials}
+            autoVideos={settings.autoVideos}
+            store={store}
+            tokenExists={tokenExists}
+            theme={theme}
+          />
+        );
       case 'sorter':
         return <SorterPlaceholder theme={theme} />;
       case 'upload':
         return <UploadPlaceholder theme={theme} />;
       case 'stats':
-        return <StatsPlaceholder theme={theme} />;
+        return <StatsTab theme={theme} isMobile={isMobile} fetchCalendar={session.fetchCalendar} tokenExists={tokenExists} />;
       case 'settings':
         return <SettingsTab {...settings} {...setters} store={store} theme={theme} />;
       default:

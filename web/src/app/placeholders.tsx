@@ -13,10 +13,6 @@ function Placeholder({ title, theme, children }: { title: string; theme: Theme; 
   );
 }
 
-export function GeneratorPlaceholder({ theme }: { theme: Theme }) {
-  return <Placeholder title="Folders" theme={theme} />;
-}
-
 export function SorterPlaceholder({ theme }: { theme: Theme }) {
   return <Placeholder title="Files" theme={theme} />;
 }
@@ -25,6 +21,3 @@ export function UploadPlaceholder({ theme }: { theme: Theme }) {
   return <Placeholder title="Upload" theme={theme} />;
 }
 
-export function StatsPlaceholder({ theme }: { theme: Theme }) {
-  return <Placeholder title="Stats" theme={theme} />;
-}

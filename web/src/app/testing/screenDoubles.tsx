@@ -1,0 +1,9 @@
+// Stand-ins for the folder generator and statistics screens in the root's
+// tests, which check only which tab the root shows.
+export function GeneratorTab() {
+  return <h2>Folders</h2>;
+}
+
+export function StatsTab() {
+  return <h2>Stats</h2>;
+}

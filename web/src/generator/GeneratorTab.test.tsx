@@ -1,0 +1,123 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { makeTheme } from '../theme/theme';
+import { GeneratorTab, type GeneratorTabProps } from './GeneratorTab';
+import * as native from './native';
+
+vi.mock('./native', () => ({
+  invoke: vi.fn(),
+  joinPath: vi.fn(async (a: string, b: string) => `${a}/${b}`),
+  pickFolder: vi.fn(),
+  openPath: vi.fn(),
+  osType: vi.fn(() => 'linux'),
+}));
+
+const mocked = vi.mocked(native);
+const BOOKED = '<b>PHOTOG ONLY</b><br>Client Profile:<br>Name: Ann Lee<br>Company: X';
+
+function show(overrides: Partial<GeneratorTabProps> = {}) {
+  const store = { get: vi.fn(), set: vi.fn(async () => {}), save: vi.fn() };
+  const props: GeneratorTabProps = {
+    startDate: '2024-05-01',
+    setStartDate: vi.fn(),
+    endDate: '2024-05-01',
+    setEndDate: vi.fn(),
+    selectedPath: '/out',
+    setSelectedPath: vi.fn(),
+    store,
+    tokenExists: true,
+    theme: makeTheme(true),
+    ...overrides,
+  };
+  render(<GeneratorTab {...props} />);
+  return { props, store };
+}
+
+const settle = () => act(async () => void (await new Promise((resolve) => setTimeout(resolve, 0))));
+
+beforeEach(() => {
+  vi.spyOn(window, 'alert').mockImplementation(() => {});
+  mocked.osType.mockReturnValue('linux');
+});
+afterEach(() => {
+  cleanup();
+  vi.clearAllMocks();
+  vi.restoreAllMocks();
+});
+
+describe('GeneratorTab', () => {
+  it('shows a spinner while running, then the created folders, and clears them', async () => {
+    let answer!: (text: string) => void;
+    mocked.invoke.mockImplementation(async (cmd: string) =>
+      cmd === 'fetch_calendar_json' ? new Promise((resolve) => (answer = resolve)) : 'done',
+    );
+    show();
+    fireEvent.click(screen.getByRole('button', { name: /Generate Folders/ }));
+    await settle();
+    expect(screen.getByRole('button', { name: /Generating\.\.\./ })).toHaveProperty('disabled', true);
+    answer(JSON.stringify([{ date: '2024-05-01', time: '9:00am', location: '', summary: 'S', description: BOOKED, tags: ['Video'] }]));
+    await settle();
+    expect(screen.getByText('Success! Created 1 folders:')).toBeTruthy();
+    expect(screen.getByText('5-1-24 / 1_9am___AnnLee')).toBeTruthy();
+    expect(mocked.invoke).toHaveBeenCalledWith('generate_folders', {
+      outputDir: '/out/5-1-24/1_9am___AnnLee__VIDEO',
+      includeExtras: true,
+      autoCreateAerials: true,
+      autoCreateVideos: true,
+    });
+    fireEvent.click(screen.getByRole('button', { name: /Clear/ }));
+    expect(screen.queryByText(/Success!/)).toBeNull();
+  });
+
+  it('alerts a failed run and shows no results', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    mocked.invoke.mockRejectedValue('Token refresh needed');
+    show();
+    fireEvent.click(screen.getByRole('button', { name: /Generate Folders/ }));
+    await settle();
+    expect(window.alert).toHaveBeenCalledWith('🔑 Login expired. Please re-authenticate.');
+    expect(screen.queryByText(/Success!/)).toBeNull();
+    expect(screen.getByRole('button', { name: /Generate Folders/ })).toHaveProperty('disabled', false);
+  });
+
+  it('stores a picked folder under lastFolder, and ignores a cancelled picker', async () => {
+    const { props, store } = show({ selectedPath: null });
+    mocked.pickFolder.mockResolvedValueOnce(null);
+    fireEvent.click(screen.getByRole('button', { name: /Browse/ }));
+    await settle();
+    expect(store.set).not.toHaveBeenCalled();
+    mocked.pickFolder.mockResolvedValueOnce('/shoots');
+    fireEvent.click(screen.getByRole('button', { name: /Browse/ }));
+    await settle();
+    expect(props.setSelectedPath).toHaveBeenCalledWith('/shoots');
+    expect(store.set).toHaveBeenCalledWith('lastFolder', '/shoots');
+  });
+
+  it('alerts when the folder cannot be opened', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    mocked.openPath.mockRejectedValueOnce(new Error('no opener'));
+    show();
+    fireEvent.click(screen.getByRole('button', { name: /Open/ }));
+    await settle();
+    expect(mocked.openPath).toHaveBeenCalledWith('/out');
+    expect(window.alert).toHaveBeenCalledWith('Failed to open folder.');
+  });
+
+  it('disables the run without a Google token', () => {
+    show({ tokenExists: false });
+    expect(screen.getByText('Please sign in to Google to generate folders.')).toBeTruthy();
+    expect(screen.getByRole('button', { name: /Generate Folders/ })).toHaveProperty('disabled', true);
+  });
+
+  it('on a phone needs no folder and hides the folder controls', async () => {
+    mocked.osType.mockReturnValue('ios');
+    mocked.invoke.mockResolvedValue('[]');
+    show({ selectedPath: null });
+    await settle();
+    expect(screen.queryByRole('button', { name: /Browse/ })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: /Sync to Device/ }));
+    await settle();
+    expect(mocked.invoke).toHaveBeenCalledWith('fetch_calendar_json', { start: '2024-05-01', end: '2024-05-01' });
+    expect(window.alert).toHaveBeenCalledWith('No suitable events found with the selected dates.');
+  });
+});

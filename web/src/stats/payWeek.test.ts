@@ -1,0 +1,28 @@
+import { describe, expect, it } from 'vitest';
+import { currentPayRange, firstOfMonthText, payWeekStart, previousPayRange } from './payWeek';
+
+describe('pay week', () => {
+  it.each([
+    ['2024-06-05', '2024-05-31'],
+    ['2024-06-07', '2024-06-07'],
+    ['2024-06-08', '2024-06-07'],
+    ['2024-06-13', '2024-06-07'],
+    ['2024-03-01', '2024-03-01'],
+  ])('starts the week of %s on %s', (date, friday) => {
+    expect(payWeekStart(date)).toBe(friday);
+  });
+
+  it.each([
+    // A Wednesday: the last Friday to the coming Thursday.
+    [new Date(2024, 5, 5, 15), { start: '2024-05-31', end: '2024-06-06' }, { start: '2024-05-24', end: '2024-05-30' }],
+    // A Friday starts its own week.
+    [new Date(2024, 5, 7, 0, 5), { start: '2024-06-07', end: '2024-06-13' }, { start: '2024-05-31', end: '2024-06-06' }],
+  ])('gives the current and previous weeks of %s', (now, current, previous) => {
+    expect(currentPayRange(now)).toEqual(current);
+    expect(previousPayRange(now)).toEqual(previous);
+  });
+
+  it('starts the default range on the 1st of the local month', () => {
+    expect(firstOfMonthText(new Date(2024, 5, 30, 23, 30))).toBe('2024-06-01');
+  });
+});
