@@ -3,6 +3,8 @@
 // order their records give (ordered_json); arguments arrive as plain json.
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
+#include <vector>
 #include <string>
 
 namespace quell {
@@ -19,5 +21,16 @@ std::optional<std::string> encode_strict(const Json& value);
 
 // Parses text as JSON; nullopt when it is not JSON.
 std::optional<json> parse_json(std::string_view text);
+
+// The member that parse_arguments adds to an object whose text named a key
+// twice (the later value is kept); its value is the first repeated key.
+inline constexpr const char* kDuplicateKeyMember = "\u0000duplicate";
+
+// Parses a command's arguments like parse_json, marking every object that
+// names a key twice with kDuplicateKeyMember, so record readers can refuse it.
+std::optional<json> parse_arguments(std::string_view text);
+
+// The first repeated key of an object parsed by parse_arguments, if any.
+std::optional<std::string> duplicate_key_of(const json& object);
 
 }  // namespace quell

@@ -130,3 +130,16 @@ TEST(ReaderTexts, ExtraKeysAndInjectedNamesAreIgnored) {
 
 }  // namespace
 }  // namespace quell::lib
+
+namespace quell::lib {
+namespace {
+
+TEST(ReaderTexts, AStackThatRepeatsAKeyIsRefusedBeforeAnyFileIsTouched) {
+  EXPECT_EQ(call("delete_asset",
+                 R"({"stack":{"id":"a","primary_path":"/nonexistent/p","all_exposures":["/nonexistent/p"],)"
+                 R"("room_label":"Main","timestamp":1,"asset_type":"Bracket","name":"p","name":"q"}})"),
+            "err:invalid args `stack` for command `delete_asset`: duplicate field `name`");
+}
+
+}  // namespace
+}  // namespace quell::lib

@@ -70,11 +70,12 @@ std::optional<std::string> read_field(size_t index, const json& v, AssetItem& it
 }
 
 Outcome<AssetItem> read_from_object(const json& object) {
+  if (auto repeated = duplicate_key_of(object)) return Error{"duplicate field `" + *repeated + "`"};
   AssetItem item;
   std::array<bool, kKeys.size()> seen{};
   // Values are read in the object's key order and the first bad one is
   // reported; missing keys are reported afterwards in record order. A key
-  // given twice has already been merged by the parser (the last one wins).
+  // given twice was marked by the argument parser and is refused above.
   for (auto it = object.begin(); it != object.end(); ++it) {
     for (size_t i = 0; i < kKeys.size(); ++i) {
       if (it.key() != kKeys[i]) continue;

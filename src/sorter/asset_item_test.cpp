@@ -85,3 +85,19 @@ TEST(AssetItem, ListReaderNeedsAnArrayAndReportsTheFirstBadStack) {
 
 }  // namespace
 }  // namespace quell::sorter
+
+namespace quell::sorter {
+namespace {
+
+TEST(AssetItem, AKeyGivenTwiceIsRefused) {
+  auto parsed = parse_arguments(
+      R"({"id":"a","primary_path":"/p","all_exposures":["/p"],"room_label":"Main","timestamp":1,)"
+      R"("asset_type":"Bracket","name":"p","room_label":"Extras"})");
+  ASSERT_TRUE(parsed);
+  auto item = read_asset_item(*parsed);
+  ASSERT_FALSE(item);
+  EXPECT_EQ(item.error(), "duplicate field `room_label`");
+}
+
+}  // namespace
+}  // namespace quell::sorter

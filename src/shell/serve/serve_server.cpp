@@ -301,7 +301,7 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
     } else if (request.body().empty()) {
       call.args = json::object();
     } else {
-      auto parsed = parse_json(request.body());
+      auto parsed = parse_arguments(request.body());
       if (parsed) call.args = std::move(*parsed);
     }
     call.key = std::string(header_of(request, kKeyHeader).value_or(""));

@@ -181,7 +181,7 @@ class WindowEventSink : public EventSink {
 std::optional<json> read_arguments(std::string_view content_type, const std::string& body) {
   if (content_type.starts_with("application/octet-stream")) return std::nullopt;
   if (body.empty()) return json::object();
-  auto parsed = parse_json(body);
+  auto parsed = parse_arguments(body);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
