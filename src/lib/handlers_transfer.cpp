@@ -1,9 +1,12 @@
 // FTP/FTPS transfer commands.
 #include "lib/handlers.h"
 #include "lib/injected.h"
+#include "upload/download_worker.h"
 #include "upload/listing.h"
+#include "upload/remote_operations.h"
 #include "upload/session_commands.h"
 #include "upload/transfer_control.h"
+#include "upload/upload_worker.h"
 
 namespace quell::lib {
 
@@ -65,44 +68,53 @@ void handle_list_ftp_files(CommandCall& call) {
 void handle_ftp_make_directory(CommandCall& call) {
   std::string path;
   if (!call.string("path", path)) return call.reject_args();
-  reject_not_built(call);
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  call.answer(upload::ftp_make_directory(*state, path));
 }
 
 void handle_ftp_rename(CommandCall& call) {
   std::string old_path, new_path;
   if (!call.string("oldPath", old_path) || !call.string("newPath", new_path)) return call.reject_args();
-  reject_not_built(call);
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  call.answer(upload::ftp_rename(*state, old_path, new_path));
 }
 
 void handle_ftp_delete(CommandCall& call) {
   std::string path;
   bool is_dir;
   if (!call.string("path", path) || !call.boolean("isDir", is_dir)) return call.reject_args();
-  reject_not_built(call);
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  call.answer(upload::ftp_delete(*state, path, is_dir));
 }
 
 void handle_ftp_download(CommandCall& call) {
-  std::string remote_path, local_dir;
-  bool is_dir;
-  double mbps;
-  if (!call.string("remotePath", remote_path) || !call.string("localTargetDir", local_dir) ||
-      !call.boolean("isDir", is_dir) || !call.number("speedLimitMbps", mbps))
+  upload::DownloadRequest request;
+  if (!call.string("remotePath", request.remote_path) || !call.string("localTargetDir", request.local_target_dir) ||
+      !call.boolean("isDir", request.is_dir) || !call.number("speedLimitMbps", request.speed_limit_mbps))
     return call.reject_args();
-  reject_not_built(call);
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  auto upload_state = injected<upload::UploadState>(call, "uploadState");
+  if (!upload_state) return;
+  call.answer(upload::ftp_download(call.app(), *state, *upload_state, request));
 }
 
 void handle_upload_file_ftp(CommandCall& call) {
-  std::string local_path, remote_target, conflict_action, host, username, password, tls_mode;
-  bool is_directory;
-  uint16_t port;
-  double mbps;
-  if (!call.string("localPath", local_path) || !call.string("remoteTarget", remote_target) ||
-      !call.boolean("isDirectory", is_directory) || !call.string("conflictAction", conflict_action) ||
-      !call.string("host", host) || !call.port("port", port) || !call.string("username", username) ||
-      !call.string("password", password) || !call.string("tlsMode", tls_mode) ||
-      !call.number("speedLimitMbps", mbps))
+  upload::UploadRequest r;
+  if (!call.string("localPath", r.local_path) || !call.string("remoteTarget", r.remote_target) ||
+      !call.boolean("isDirectory", r.is_directory) || !call.string("conflictAction", r.conflict_action) ||
+      !call.string("host", r.host) || !call.port("port", r.port) || !call.string("username", r.username) ||
+      !call.string("password", r.password) || !call.string("tlsMode", r.tls_mode) ||
+      !call.number("speedLimitMbps", r.speed_limit_mbps))
     return call.reject_args();
-  reject_not_built(call);
+  auto state = injected<upload::FtpState>(call, "state");
+  if (!state) return;
+  auto upload_state = injected<upload::UploadState>(call, "uploadState");
+  if (!upload_state) return;
+  call.answer(upload::upload_file_ftp(call.app(), *state, *upload_state, r));
 }
 
 }  // namespace quell::lib

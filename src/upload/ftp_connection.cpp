@@ -221,7 +221,8 @@ Outcome<sockaddr_storage> FtpConnection::passive_address() {
 }
 
 Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::string& verb, const std::string& arg,
-                                                                  uint64_t offset, Millis final_reply) {
+                                                                  uint64_t offset, Millis final_reply,
+                                                                  bool* rest_refused) {
   if (broken_) return fail(*broken_);
   if (Status named = check_ftp_name(arg); !named) return Error{named.error()};
   auto address = passive_address();
@@ -230,7 +231,10 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::str
   if (!channel) return fail("cannot open the data connection: " + channel.error());
   if (offset > 0) {
     auto rest = expect("REST " + std::to_string(offset), {350});
-    if (!rest) return Error{rest.error()};
+    if (!rest) {
+      if (rest_refused && !broken_) *rest_refused = true;
+      return Error{rest.error()};
+    }
   }
   auto started = expect(arg.empty() ? verb : verb + " " + arg, {125, 150});
   if (!started) return Error{started.error()};
@@ -251,8 +255,9 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::str
   return std::make_unique<DataConnection>(std::move(*channel), timeouts_.data, final_reply);
 }
 
-Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_store(const std::string& name, uint64_t offset) {
-  return open_data("STOR", name, offset, timeouts_.final_reply);
+Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_store(const std::string& name, uint64_t offset,
+                                                                    bool* rest_refused) {
+  return open_data("STOR", name, offset, timeouts_.final_reply, rest_refused);
 }
 
 Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_retrieve(const std::string& name, uint64_t offset) {

@@ -111,7 +111,10 @@ class FtpConnection {
   // to the control connection's peer, REST `offset` when it is above 0 as
   // the last command before STOR or RETR, then the command and its 125 or
   // 150 reply. The caller moves the bytes and ends with finish_transfer.
-  Outcome<std::unique_ptr<DataConnection>> start_store(const std::string& name, uint64_t offset = 0);
+  // `rest_refused`, when given, is set when the server answered REST with a
+  // refusal (nothing was stored then), so the caller can store from 0.
+  Outcome<std::unique_ptr<DataConnection>> start_store(const std::string& name, uint64_t offset = 0,
+                                                       bool* rest_refused = nullptr);
   Outcome<std::unique_ptr<DataConnection>> start_retrieve(const std::string& name, uint64_t offset = 0);
   // Ends the data connection in order and awaits the 226 or 250 reply (up
   // to the final-reply time-out): a store ends here once its bytes are
@@ -137,7 +140,7 @@ class FtpConnection {
   Status expect_ok(const std::string& verb, const std::string& arg, std::initializer_list<int> codes);
   Status upgrade_to_tls(const TlsClient& tls);
   Outcome<std::unique_ptr<DataConnection>> open_data(const std::string& verb, const std::string& arg, uint64_t offset,
-                                                     Millis final_reply);
+                                                     Millis final_reply, bool* rest_refused = nullptr);
   Outcome<sockaddr_storage> passive_address();
   Status broken(std::string text);
 

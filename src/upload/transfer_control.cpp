@@ -15,6 +15,16 @@ void cancel_upload(UploadState& state) {
   state.session_counter->fetch_add(1, std::memory_order_release);
 }
 
+StopReason stop_reason(const std::atomic<bool>& cancel_flag, const std::atomic<uint64_t>& session_counter,
+                       uint64_t captured_session) {
+  if (cancel_flag.load(std::memory_order_relaxed)) return StopReason::Cancelled;
+  // The flag may have been read just before cancel_upload set it; a new
+  // counter loaded with acquire (pairing with its release increment) makes
+  // the flag read after it current.
+  if (session_counter.load(std::memory_order_acquire) == captured_session) return StopReason::None;
+  return cancel_flag.load(std::memory_order_relaxed) ? StopReason::Cancelled : StopReason::Superseded;
+}
+
 uint64_t mbps_to_bytes_per_second(double mbps) {
   if (!(mbps > 0)) return 0;
   double bytes = mbps * 1000000.0 * 0.125;

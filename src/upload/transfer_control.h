@@ -1,6 +1,8 @@
 #pragma once
 // The two transfer-control commands the settings screen and the progress
 // card send while a transfer runs.
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "upload/transfer_state.h"
@@ -10,6 +12,13 @@ namespace quell::upload {
 // Sets the cancel flag, then advances the session counter (release), so
 // that a transfer that sees the new counter also sees the flag.
 void cancel_upload(UploadState& state);
+
+// Why a running transfer must stop, read the way cancel_upload writes:
+// a counter found changed is loaded again with acquire and the flag read
+// after it, so a cancel is never taken for a newer transfer.
+enum class StopReason { None, Cancelled, Superseded };
+StopReason stop_reason(const std::atomic<bool>& cancel_flag, const std::atomic<uint64_t>& session_counter,
+                       uint64_t captured_session);
 
 // Megabits per second to bytes per second: Mbps × 125,000 truncated, 0 for
 // values not above 0, saturating at the largest 64-bit value.

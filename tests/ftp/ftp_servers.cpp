@@ -149,6 +149,9 @@ ScriptedServer::ScriptedServer(ScriptedOptions options) {
   if (!options.pasv_address.empty()) argv.insert(argv.end(), {"--pasv-address", options.pasv_address});
   if (options.multiline) argv.push_back("--multiline");
   if (options.silent_greeting) argv.push_back("--silent-greeting");
+  for (const auto& c : options.refuse_once) argv.insert(argv.end(), {"--refuse-once", c});
+  for (uint64_t n : options.drop_stor_after) argv.insert(argv.end(), {"--drop-stor-after", std::to_string(n)});
+  if (options.logins >= 0) argv.insert(argv.end(), {"--logins", std::to_string(options.logins)});
 
   process_ = std::make_unique<ChildProcess>(argv, output, std::vector<std::string>{"QUELL_FTP_PASSWORD=" + password_});
   bool up = eventually([&] { return fs::exists(port_file) || !process_->running(); }, 15s);

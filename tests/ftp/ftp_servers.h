@@ -32,6 +32,9 @@ class TestFtpServer {
   const std::string& root() const { return root_; }
   // What the server logged of the commands it received (the password never).
   virtual std::string log_text() const = 0;
+  // The absolute remote path of root(): vsftpd sessions are not jailed in
+  // their folder, the scripted server's are.
+  virtual std::string remote_root() const { return "/"; }
 
  protected:
   TempDir dir_;
@@ -51,6 +54,11 @@ struct ScriptedOptions {
   std::string pasv_address{};         // the address PASV replies name
   bool multiline = false;             // multi-line greeting and login replies
   bool silent_greeting = false;       // accepts and never greets
+  std::vector<std::string> refuse_once{};  // commands whose first use is answered with 550
+  // Each value serves one STOR, in order: that many bytes are stored, then
+  // the data connection is dropped (426).
+  std::vector<uint64_t> drop_stor_after{};
+  int logins = -1;  // logins accepted before every later one is refused (530); -1: all
 };
 
 class ScriptedServer : public TestFtpServer {
@@ -75,6 +83,7 @@ class Vsftpd : public TestFtpServer {
   // clear sessions.
   explicit Vsftpd(Tls tls, CertificatePair certificate = test_certificates().server);
   std::string log_text() const override;
+  std::string remote_root() const override { return root_; }
 
  private:
   std::unique_ptr<ChildProcess> process_;

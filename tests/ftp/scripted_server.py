@@ -9,7 +9,9 @@ sent and whether QUIT came. The port it listens on is written to
 environment variable QUELL_FTP_PASSWORD, never from the command line.
 """
 import argparse
+import errno
 import os
+import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -34,12 +36,51 @@ def main():
     ap.add_argument("--pasv-address", help="address named in PASV replies")
     ap.add_argument("--multiline", action="store_true", help="multi-line greeting and login replies")
     ap.add_argument("--silent-greeting", action="store_true", help="accept and never greet")
+    ap.add_argument("--refuse-once", action="append", default=[],
+                    help="answer the first use of this command with 550")
+    ap.add_argument("--drop-stor-after", action="append", type=int, default=[],
+                    help="keep this many bytes of the next STOR, then drop its data connection (426); "
+                         "each value serves one STOR, in order")
+    ap.add_argument("--logins", type=int, help="accept only this many logins; later ones get 530")
     args = ap.parse_args()
 
     password = os.environ["QUELL_FTP_PASSWORD"]
     log = open(args.log, "a", buffering=1, encoding="utf-8", errors="replace")
 
     base = FTPHandler if args.tls == "none" else TLS_FTPHandler
+    # Shared by every session of the server (one process, one event loop).
+    faults = {"refuse_once": list(args.refuse_once), "drops": list(args.drop_stor_after), "logins": 0}
+
+    class DroppingFile:
+        """The file of a STOR that stops after `keep` bytes: the write that
+        crosses the mark stores its head and fails, and the server answers
+        426 and drops the data connection, as a broken link would."""
+
+        def __init__(self, f, keep, handler):
+            self._f = f
+            self._left = keep
+            self._handler = handler
+
+        def write(self, chunk):
+            if len(chunk) >= self._left:
+                self._f.write(chunk[:self._left])
+                self._left = 0
+                channel = self._handler.data_channel
+                if channel is not None:
+                    # Cut the connection under TLS too, without a close alert.
+                    s = socket.fromfd(channel.socket.fileno(), socket.AF_INET, socket.SOCK_STREAM)
+                    s.shutdown(socket.SHUT_RDWR)
+                    s.close()
+                    channel._error = True  # closes at once, no TLS shutdown
+                    # The TLS handler's error path closes without a reply.
+                    channel._resp = ("426 Data connection dropped by the test server; transfer aborted.",
+                                     lambda *a, **k: None)
+                raise OSError(errno.ECONNABORTED, "data connection dropped by the test server")
+            self._left -= len(chunk)
+            return self._f.write(chunk)
+
+        def __getattr__(self, name):
+            return getattr(self._f, name)
 
     class Handler(base):
         greeted = False
@@ -75,7 +116,27 @@ def main():
             if cmd in args.refuse:
                 self.respond("550 %s refused by the test server." % cmd)
                 return
+            if cmd in faults["refuse_once"]:
+                faults["refuse_once"].remove(cmd)
+                self.respond("550 %s refused once by the test server." % cmd)
+                return
+            if cmd == "PASS" and args.logins is not None:
+                faults["logins"] += 1
+                if faults["logins"] > args.logins:
+                    self.respond("530 Login refused by the test server.")
+                    return
             super().pre_process_command(line, cmd, arg)
+
+        def ftp_STOR(self, file, mode="w"):
+            stored = super().ftp_STOR(file, mode)
+            if stored is not None and faults["drops"]:
+                keep = faults["drops"].pop(0)
+                if self.data_channel is not None and self.data_channel.file_obj is not None:
+                    self.data_channel.file_obj = DroppingFile(self.data_channel.file_obj, keep, self)
+                elif self._in_dtp_queue is not None:
+                    fd, cmd = self._in_dtp_queue
+                    self._in_dtp_queue = (DroppingFile(fd, keep, self), cmd)
+            return stored
 
         def ftp_LIST(self, path):
             if args.stall_list_data:

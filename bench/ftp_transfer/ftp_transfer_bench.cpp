@@ -1,0 +1,372 @@
+// FTP transfers of the upload worker and the download beside curl doing the
+// same transfers to the same vsftpd on loopback, in clear and with
+// explicit TLS; the live throttle at 8 and 80 Mbps; and a soak run of
+// uploads whose data connections drop at random offsets.
+//
+// Usage: ftp_transfer_bench [throughput|throttle|soak|all] [rounds]
+// Needs root (vsftpd sessions), vsftpd, curl and python3-pyftpdlib.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/ftp/ftp_servers.h"
+#include "tests/ftp/session_helpers.h"
+#include "tests/support/temp_dir.h"
+#include "upload/download_worker.h"
+#include "upload/listing.h"
+#include "upload/remote_operations.h"
+#include "upload/session_commands.h"
+#include "upload/transfer_control.h"
+#include "upload/upload_worker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ftp = quell::testing::ftp;
+using namespace quell::upload;
+using quell::Status;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kBigFile = 512ull << 20;
+
+// Where the report goes: the real standard output, which the worker's
+// console lines no longer reach.
+FILE* g_report = stdout;
+
+__attribute__((format(printf, 1, 2))) void report(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(g_report, format, args);
+  va_end(args);
+  std::fflush(g_report);
+}
+constexpr int kSmallFiles = 2000;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void write_random_file(const std::string& path, uint64_t bytes, uint64_t seed) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::vector<uint64_t> block(1 << 17);
+  std::ofstream out(path, std::ios::binary);
+  uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (uint64_t written = 0; written < bytes;) {
+    for (auto& word : block) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      word = x;
+    }
+    uint64_t n = std::min<uint64_t>(bytes - written, block.size() * 8);
+    out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
+    written += n;
+  }
+}
+
+bool same_files(const std::string& a, const std::string& b) {
+  return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
+}
+
+bool same_trees(const std::string& a, const std::string& b) {
+  return std::system(("diff -r -q '" + a + "' '" + b + "' >/dev/null").c_str()) == 0;
+}
+
+// Runs curl with its arguments; its exit status.
+int run_curl(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    static std::string curl = "curl";
+    argv.push_back(curl.data());
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp("curl", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Peer {
+  ftp::Vsftpd& server;
+  bool tls;
+  std::string netrc;  // the login for curl, never on its command line
+
+  std::string mode() const { return tls ? "explicit" : "plain"; }
+  std::string url(const std::string& relative) const {
+    return "ftp://127.0.0.1:" + std::to_string(server.port()) + "/" + relative;
+  }
+  std::vector<std::string> curl_base() const {
+    std::vector<std::string> a = {"-sS", "--fail", "--netrc-file", netrc, "--ftp-pasv"};
+    // vsftpd wants each data connection to resume the control connection's
+    // TLS session; curl manages that across many transfers only with TLS
+    // 1.2 session ids (a TLS 1.3 ticket serves it once).
+    if (tls) a.insert(a.end(), {"--ssl-reqd", "--tls-max", "1.2", "--cacert", ftp::test_certificates().ca_file});
+    return a;
+  }
+};
+
+class Ours {
+ public:
+  explicit Ours(const Peer& peer) : peer_(peer) {
+    options_.ftp = ftp::test_options();
+    options_.ftp.timeouts.data = std::chrono::milliseconds(60000);
+    options_.ftp.timeouts.final_reply = std::chrono::milliseconds(120000);
+    auto up = connect_ftp(app_, *state_, ftp::request_for(peer.server, peer.mode()), options_.ftp);
+    if (!up) throw std::runtime_error("connect: " + up.error());
+  }
+  ~Ours() { (void)disconnect_ftp(*state_); }
+
+  void upload(const std::string& local, const std::string& remote_folder, bool is_dir, double mbps = 0) {
+    UploadRequest r{local, remote_folder, is_dir, "overwrite", "127.0.0.1", peer_.server.port(),
+                    peer_.server.user(), peer_.server.password(), peer_.mode(), mbps};
+    Status done = upload_file_ftp(app_, *state_, *upload_, r, options_);
+    if (!done) throw std::runtime_error("upload: " + done.error());
+  }
+  void download(const std::string& remote, const std::string& local_dir, bool is_dir, double mbps = 0) {
+    auto done = ftp_download(app_, *state_, *upload_, {remote, local_dir, is_dir, mbps}, options_);
+    if (!done) throw std::runtime_error("download: " + done.error());
+  }
+  void mkdir(const std::string& remote) { (void)ftp_make_directory(*state_, remote, options_.ftp); }
+
+ private:
+  const Peer& peer_;
+  quell::shell::AppHandle app_ = std::make_shared<quell::shell::App>();  // events built, no page listens
+  std::shared_ptr<FtpState> state_ = FtpState::create();
+  std::shared_ptr<UploadState> upload_ = UploadState::create();
+  TransferOptions options_;
+};
+
+struct Row {
+  std::string what;
+  double bytes;
+  double ours_s;
+  double curl_s;
+};
+
+void print_rows(const std::vector<Row>& rows) {
+  report("\n%-34s %12s %12s %10s\n", "transfer", "ours MB/s", "curl MB/s", "ours/curl");
+  for (const Row& r : rows) {
+    double ours = r.bytes / r.ours_s / 1048576.0, curl = r.bytes / r.curl_s / 1048576.0;
+    report("%-34s %12.1f %12.1f %10.2f\n", r.what.c_str(), ours, curl, ours / curl);
+  }
+  report("goal: the 512 MiB file at least 0.90 of curl; the small-file tree is shown beside curl.\n");
+}
+
+// One file of 512 MiB and 2,000 small files in 20 folders, uploaded and
+// downloaded by both clients; rounds take turns and medians count.
+void throughput(int rounds) {
+  quell::testing::TempDir work;
+  std::string big = work / "local/big.bin";
+  write_random_file(big, kBigFile, 1);
+  std::string tree = work / "local/tree";
+  double tree_bytes = 0;
+  std::mt19937_64 sizes(7);
+  for (int i = 0; i < kSmallFiles; ++i) {
+    uint64_t n = 2048 + sizes() % (60 * 1024);
+    char name[64];
+    std::snprintf(name, sizeof name, "/f%02d/img_%04d.jpg", i / 100, i);
+    write_random_file(tree + name, n, uint64_t(i) + 10);
+    tree_bytes += double(n);
+  }
+  std::vector<Row> rows;
+  for (bool tls : {false, true}) {
+    ftp::Vsftpd server(tls ? ftp::Tls::Explicit : ftp::Tls::None);
+    std::string netrc = work.write("netrc", "machine 127.0.0.1 login " + server.user() + " password " +
+                                                server.password() + "\n");
+    chmod(netrc.c_str(), 0600);
+    Peer peer{server, tls, netrc};
+    Ours ours(peer);
+    const std::string remote = server.remote_root();
+    const char* kind = tls ? "explicit TLS" : "clear";
+    std::vector<double> up_ours, up_curl, down_ours, down_curl, tup_ours, tup_curl, tdown_ours, tdown_curl;
+
+    // curl's per-file list for the tree: one process, one connection.
+    std::string up_list = work / "curl-up.cfg", down_list = work / "curl-down.cfg";
+    {
+      std::ofstream up(up_list), down(down_list);
+      for (const auto& e : fs::recursive_directory_iterator(tree)) {
+        if (!e.is_regular_file()) continue;
+        std::string rel = e.path().string().substr(tree.size() + 1);
+        up << "upload-file = \"" << e.path().string() << "\"\nurl = \"" << peer.url("curl/tree/" + rel) << "\"\n";
+        down << "url = \"" << peer.url("curl/tree/" + rel) << "\"\noutput = \"" << work.path()
+             << "/curl-down/tree/" << rel << "\"\n";
+      }
+    }
+
+    for (int round = 0; round < rounds; ++round) {
+      fs::remove_all(work / "ours-down");
+      fs::remove_all(work / "curl-down");
+      fs::create_directories(work / "ours-down");
+      fs::create_directories(work / "curl-down");
+      ours.mkdir(remote + "/ours");
+
+      auto t = Clock::now();
+      ours.upload(big, remote + "/ours", false);
+      up_ours.push_back(seconds_since(t));
+      auto args = peer.curl_base();
+      args.insert(args.end(), {"--ftp-create-dirs", "-T", big, peer.url("curl/big.bin")});
+      t = Clock::now();
+      if (run_curl(args) != 0) throw std::runtime_error("curl upload failed");
+      up_curl.push_back(seconds_since(t));
+
+      t = Clock::now();
+      ours.download(remote + "/ours/big.bin", work / "ours-down", false);
+      down_ours.push_back(seconds_since(t));
+      args = peer.curl_base();
+      args.insert(args.end(), {"-o", work / "curl-down/big.bin", peer.url("curl/big.bin")});
+      t = Clock::now();
+      if (run_curl(args) != 0) throw std::runtime_error("curl download failed");
+      down_curl.push_back(seconds_since(t));
+      if (!same_files(big, work / "ours-down/big.bin") || !same_files(big, work / "curl-down/big.bin")) {
+        throw std::runtime_error("a downloaded copy of the big file differs");
+      }
+
+      t = Clock::now();
+      ours.upload(tree, remote + "/ours", true);
+      tup_ours.push_back(seconds_since(t));
+      args = peer.curl_base();
+      args.insert(args.end(), {"--ftp-create-dirs", "--config", up_list});
+      t = Clock::now();
+      if (run_curl(args) != 0) throw std::runtime_error("curl tree upload failed");
+      tup_curl.push_back(seconds_since(t));
+
+      t = Clock::now();
+      ours.download(remote + "/ours/tree", work / "ours-down", true);
+      tdown_ours.push_back(seconds_since(t));
+      args = peer.curl_base();
+      args.insert(args.end(), {"--create-dirs", "--config", down_list});
+      t = Clock::now();
+      if (run_curl(args) != 0) throw std::runtime_error("curl tree download failed");
+      tdown_curl.push_back(seconds_since(t));
+      if (!same_trees(tree, work / "ours-down/tree") || !same_trees(tree, work / "curl-down/tree")) {
+        throw std::runtime_error("a downloaded copy of the tree differs");
+      }
+      fs::remove_all(server.root() + "/ours");
+      fs::remove_all(server.root() + "/curl");
+      report("round %d (%s) done\n", round + 1, kind);
+    }
+    rows.push_back({std::string("upload 512 MiB, ") + kind, double(kBigFile), median(up_ours), median(up_curl)});
+    rows.push_back({std::string("download 512 MiB, ") + kind, double(kBigFile), median(down_ours), median(down_curl)});
+    rows.push_back({std::string("upload 2,000 files, ") + kind, tree_bytes, median(tup_ours), median(tup_curl)});
+    rows.push_back(
+        {std::string("download 2,000 files, ") + kind, tree_bytes, median(tdown_ours), median(tdown_curl)});
+    print_rows(rows);
+  }
+}
+
+// The rate a transfer keeps under a limit, from the size and the time.
+void throttle() {
+  quell::testing::TempDir work;
+  ftp::Vsftpd server(ftp::Tls::None);
+  Peer peer{server, false, ""};
+  Ours ours(peer);
+  report("\n%-24s %14s %14s %10s\n", "throttle", "limit B/s", "measured B/s", "deviation");
+  for (double mbps : {8.0, 80.0}) {
+    uint64_t limit = mbps_to_bytes_per_second(mbps);
+    uint64_t bytes = limit * 6;  // six seconds at the limit
+    std::string file = work / ("t" + std::to_string(int(mbps)) + ".bin");
+    write_random_file(file, bytes, uint64_t(mbps));
+    auto t = Clock::now();
+    ours.upload(file, server.remote_root(), false, mbps);
+    double up = double(bytes) / seconds_since(t);
+    fs::create_directories(work / "down");
+    t = Clock::now();
+    ours.download(server.remote_root() + "/" + fs::path(file).filename().string(), work / "down", false, mbps);
+    double down = double(bytes) / seconds_since(t);
+    for (auto [what, rate] : {std::pair{"upload", up}, std::pair{"download", down}}) {
+      std::string label = std::string(what) + " at " + std::to_string(int(mbps)) + " Mbps";
+      report("%-24s %14llu %14.0f %+9.1f%%\n", label.c_str(), (unsigned long long)limit, rate,
+                  (rate / double(limit) - 1) * 100);
+    }
+  }
+  report("goal: within ±5%% of the limit.\n");
+}
+
+// Uploads whose data connections drop at random offsets: each must end
+// byte-identical, and the session must be free afterwards.
+void soak(int uploads) {
+  std::mt19937_64 rng(std::random_device{}());
+  quell::testing::TempDir work;
+  int drops = 0;
+  auto sink = std::make_shared<ftp::RecordingSink>();
+  for (int i = 0; i < uploads; ++i) {
+    uint64_t size = (2u << 20) + rng() % (6u << 20);
+    std::vector<uint64_t> offsets;
+    for (int k = 0, n = 1 + int(rng() % 3); k < n; ++k) offsets.push_back(1 + rng() % (size / 2));
+    drops += int(offsets.size());
+    ftp::ScriptedServer server({.tls = i % 2 ? ftp::Tls::Explicit : ftp::Tls::None, .drop_stor_after = offsets});
+    std::string file = work / ("soak" + std::to_string(i) + ".bin");
+    write_random_file(file, size, rng());
+    auto app = std::make_shared<quell::shell::App>();
+    app->events().add_sink(sink);
+    auto state = FtpState::create();
+    auto upload = UploadState::create();
+    TransferOptions options;
+    options.ftp = ftp::test_options();
+    options.wait = [](std::chrono::milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    std::string mode = i % 2 ? "explicit" : "plain";
+    if (!connect_ftp(app, *state, ftp::request_for(server, mode), options.ftp)) throw std::runtime_error("connect");
+    UploadRequest r{file, "/", false, "overwrite", "127.0.0.1", server.port(), server.user(), server.password(),
+                    mode, 0};
+    Status done = upload_file_ftp(app, *state, *upload, r, options);
+    bool same = done && same_files(file, server.root() + "/" + fs::path(file).filename().string());
+    auto listed = list_ftp_files(*state, "/", options.ftp);  // answers "busy" if anything kept the lock
+    report("upload %2d: %7llu bytes, drops at", i + 1, (unsigned long long)size);
+    for (uint64_t o : offsets) report(" %llu", (unsigned long long)o);
+    report(": %s\n", !done ? done.error().c_str() : !same ? "DIFFERS" : !listed ? listed.error().c_str() : "identical");
+    (void)disconnect_ftp(*state);
+    if (!done || !same || !listed) throw std::runtime_error("soak failed");
+  }
+  int failed = 0;
+  for (const std::string& e : sink->events()) failed += e.find("\"Attempt ") != std::string::npos;
+  report("soak: %d uploads, %d drops asked for, %d attempts failed and were resumed; every file byte-identical, "
+         "nothing left locked\n",
+         uploads, drops, failed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string what = argc > 1 ? argv[1] : "all";
+  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  if (auto why = ftp::Vsftpd::unavailable(); why && what != "soak") {
+    std::fprintf(stderr, "ftp_transfer_bench: %s\n", why->c_str());
+    return 1;
+  }
+  // The worker's console lines would drown the tables.
+  std::fflush(stdout);
+  int saved = dup(1);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  dup2(null, 1);
+  close(null);
+  g_report = fdopen(saved, "w");
+  try {
+    if (what == "throughput" || what == "all") throughput(rounds);
+    if (what == "throttle" || what == "all") throttle();
+    if (what == "soak" || what == "all") soak(20);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ftp_transfer_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
