@@ -3,7 +3,7 @@
 // explicit TLS; the live throttle at 8 and 80 Mbps; and a soak run of
 // uploads whose data connections drop at random offsets.
 //
-// Usage: ftp_transfer_bench [throughput|throttle|soak|all] [rounds]
+// Usage: ftp_transfer_bench [throughput|throttle|soak|all] [rounds] [big|tree] [clear|tls]
 // Needs root (vsftpd sessions), vsftpd, curl and python3-pyftpdlib.
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,11 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,9 +55,7 @@ __attribute__((format(printf, 1, 2))) void report(const char* format, ...) {
 }
 constexpr int kSmallFiles = 2000;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -137,8 +136,16 @@ class Ours {
   ~Ours() { (void)disconnect_ftp(*state_); }
 
   void upload(const std::string& local, const std::string& remote_folder, bool is_dir, double mbps = 0) {
-    UploadRequest r{local, remote_folder, is_dir, "overwrite", "127.0.0.1", peer_.server.port(),
-                    peer_.server.user(), peer_.server.password(), peer_.mode(), mbps};
+    UploadRequest r{local,
+                    remote_folder,
+                    is_dir,
+                    "overwrite",
+                    "127.0.0.1",
+                    peer_.server.port(),
+                    peer_.server.user(),
+                    peer_.server.password(),
+                    peer_.mode(),
+                    mbps};
     Status done = upload_file_ftp(app_, *state_, *upload_, r, options_);
     if (!done) throw std::runtime_error("upload: " + done.error());
   }
@@ -169,19 +176,29 @@ void print_rows(const std::vector<Row>& rows) {
     double ours = r.bytes / r.ours_s / 1048576.0, curl = r.bytes / r.curl_s / 1048576.0;
     report("%-34s %12.1f %12.1f %10.2f\n", r.what.c_str(), ours, curl, ours / curl);
   }
-  report("goal: the 512 MiB file at least 0.90 of curl; the small-file tree is shown beside curl.\n");
+  report(
+      "goal: the 512 MiB file at least 0.90 of curl; the small-file tree is shown beside curl.\n"
+      "curl runs TLS 1.2 (it resumes vsftpd's TLS 1.3 session on one data connection only) and, under TLS,\n"
+      "fetches the tree without SIZE (with SIZE it waits 200 ms a file on vsftpd); ours sends CWD, SIZE,\n"
+      "CWD, PASV and STOR or RETR for every file.\n");
 }
 
 // One file of 512 MiB and 2,000 small files in 20 folders, uploaded and
 // downloaded by both clients; rounds take turns and medians count.
-void throughput(int rounds) {
+// What a throughput run covers; everything unless narrowed on the command
+// line ("big", "tree", "clear", "tls").
+struct Scope {
+  bool big = true, tree = true, clear = true, tls = true;
+};
+
+void throughput(int rounds, Scope scope) {
   quell::testing::TempDir work;
   std::string big = work / "local/big.bin";
-  write_random_file(big, kBigFile, 1);
+  if (scope.big) write_random_file(big, kBigFile, 1);
   std::string tree = work / "local/tree";
   double tree_bytes = 0;
   std::mt19937_64 sizes(7);
-  for (int i = 0; i < kSmallFiles; ++i) {
+  for (int i = 0; scope.tree && i < kSmallFiles; ++i) {
     uint64_t n = 2048 + sizes() % (60 * 1024);
     char name[64];
     std::snprintf(name, sizeof name, "/f%02d/img_%04d.jpg", i / 100, i);
@@ -190,9 +207,10 @@ void throughput(int rounds) {
   }
   std::vector<Row> rows;
   for (bool tls : {false, true}) {
+    if (!(tls ? scope.tls : scope.clear)) continue;
     ftp::Vsftpd server(tls ? ftp::Tls::Explicit : ftp::Tls::None);
-    std::string netrc = work.write("netrc", "machine 127.0.0.1 login " + server.user() + " password " +
-                                                server.password() + "\n");
+    std::string netrc =
+        work.write("netrc", "machine 127.0.0.1 login " + server.user() + " password " + server.password() + "\n");
     chmod(netrc.c_str(), 0600);
     Peer peer{server, tls, netrc};
     Ours ours(peer);
@@ -202,14 +220,14 @@ void throughput(int rounds) {
 
     // curl's per-file list for the tree: one process, one connection.
     std::string up_list = work / "curl-up.cfg", down_list = work / "curl-down.cfg";
-    {
+    if (scope.tree) {
       std::ofstream up(up_list), down(down_list);
       for (const auto& e : fs::recursive_directory_iterator(tree)) {
         if (!e.is_regular_file()) continue;
         std::string rel = e.path().string().substr(tree.size() + 1);
         up << "upload-file = \"" << e.path().string() << "\"\nurl = \"" << peer.url("curl/tree/" + rel) << "\"\n";
-        down << "url = \"" << peer.url("curl/tree/" + rel) << "\"\noutput = \"" << work.path()
-             << "/curl-down/tree/" << rel << "\"\n";
+        down << "url = \"" << peer.url("curl/tree/" + rel) << "\"\noutput = \"" << work.path() << "/curl-down/tree/"
+             << rel << "\"\n";
       }
     }
 
@@ -220,56 +238,63 @@ void throughput(int rounds) {
       fs::create_directories(work / "curl-down");
       ours.mkdir(remote + "/ours");
 
-      auto t = Clock::now();
-      ours.upload(big, remote + "/ours", false);
-      up_ours.push_back(seconds_since(t));
-      auto args = peer.curl_base();
-      args.insert(args.end(), {"--ftp-create-dirs", "-T", big, peer.url("curl/big.bin")});
-      t = Clock::now();
-      if (run_curl(args) != 0) throw std::runtime_error("curl upload failed");
-      up_curl.push_back(seconds_since(t));
-
-      t = Clock::now();
-      ours.download(remote + "/ours/big.bin", work / "ours-down", false);
-      down_ours.push_back(seconds_since(t));
-      args = peer.curl_base();
-      args.insert(args.end(), {"-o", work / "curl-down/big.bin", peer.url("curl/big.bin")});
-      t = Clock::now();
-      if (run_curl(args) != 0) throw std::runtime_error("curl download failed");
-      down_curl.push_back(seconds_since(t));
-      if (!same_files(big, work / "ours-down/big.bin") || !same_files(big, work / "curl-down/big.bin")) {
-        throw std::runtime_error("a downloaded copy of the big file differs");
+      // Our call, then curl with `args`, each timed.
+      auto both = [&](std::vector<double>& ours_runs, std::vector<double>& curl_runs, const std::function<void()>& call,
+                      std::vector<std::string> args, const char* what) {
+        auto t = Clock::now();
+        call();
+        ours_runs.push_back(seconds_since(t));
+        auto curl_args = peer.curl_base();
+        curl_args.insert(curl_args.end(), args.begin(), args.end());
+        t = Clock::now();
+        if (run_curl(curl_args) != 0) throw std::runtime_error(std::string("curl failed: ") + what);
+        curl_runs.push_back(seconds_since(t));
+      };
+      if (scope.big) {
+        both(
+            up_ours, up_curl, [&] { ours.upload(big, remote + "/ours", false); },
+            {"--ftp-create-dirs", "-T", big, peer.url("curl/big.bin")}, "upload");
+        both(
+            down_ours, down_curl, [&] { ours.download(remote + "/ours/big.bin", work / "ours-down", false); },
+            {"-o", work / "curl-down/big.bin", peer.url("curl/big.bin")}, "download");
+        if (!same_files(big, work / "ours-down/big.bin") || !same_files(big, work / "curl-down/big.bin")) {
+          throw std::runtime_error("a downloaded copy of the big file differs");
+        }
       }
-
-      t = Clock::now();
-      ours.upload(tree, remote + "/ours", true);
-      tup_ours.push_back(seconds_since(t));
-      args = peer.curl_base();
-      args.insert(args.end(), {"--ftp-create-dirs", "--config", up_list});
-      t = Clock::now();
-      if (run_curl(args) != 0) throw std::runtime_error("curl tree upload failed");
-      tup_curl.push_back(seconds_since(t));
-
-      t = Clock::now();
-      ours.download(remote + "/ours/tree", work / "ours-down", true);
-      tdown_ours.push_back(seconds_since(t));
-      args = peer.curl_base();
-      args.insert(args.end(), {"--create-dirs", "--config", down_list});
-      t = Clock::now();
-      if (run_curl(args) != 0) throw std::runtime_error("curl tree download failed");
-      tdown_curl.push_back(seconds_since(t));
-      if (!same_trees(tree, work / "ours-down/tree") || !same_trees(tree, work / "curl-down/tree")) {
-        throw std::runtime_error("a downloaded copy of the tree differs");
+      if (scope.tree) {
+        both(
+            tup_ours, tup_curl, [&] { ours.upload(tree, remote + "/ours", true); },
+            {"--ftp-create-dirs", "--config", up_list}, "tree upload");
+        // curl's status is that of its last transfer: compare what arrived.
+        if (!same_trees(tree, server.root() + "/ours/tree") || !same_trees(tree, server.root() + "/curl/tree")) {
+          throw std::runtime_error("an uploaded copy of the tree differs");
+        }
+        // Under TLS curl sends SIZE while its new data connection waits for
+        // the handshake, and vsftpd answers 200 ms later, for every file:
+        // curl gets the tree without SIZE there, at its best.
+        std::vector<std::string> down_args = {"--create-dirs", "--config", down_list};
+        if (tls) down_args.push_back("--ignore-content-length");
+        both(
+            tdown_ours, tdown_curl, [&] { ours.download(remote + "/ours/tree", work / "ours-down", true); }, down_args,
+            "tree download");
+        if (!same_trees(tree, work / "ours-down/tree") || !same_trees(tree, work / "curl-down/tree")) {
+          throw std::runtime_error("a downloaded copy of the tree differs");
+        }
       }
       fs::remove_all(server.root() + "/ours");
       fs::remove_all(server.root() + "/curl");
       report("round %d (%s) done\n", round + 1, kind);
     }
-    rows.push_back({std::string("upload 512 MiB, ") + kind, double(kBigFile), median(up_ours), median(up_curl)});
-    rows.push_back({std::string("download 512 MiB, ") + kind, double(kBigFile), median(down_ours), median(down_curl)});
-    rows.push_back({std::string("upload 2,000 files, ") + kind, tree_bytes, median(tup_ours), median(tup_curl)});
-    rows.push_back(
-        {std::string("download 2,000 files, ") + kind, tree_bytes, median(tdown_ours), median(tdown_curl)});
+    if (scope.big) {
+      rows.push_back({std::string("upload 512 MiB, ") + kind, double(kBigFile), median(up_ours), median(up_curl)});
+      rows.push_back(
+          {std::string("download 512 MiB, ") + kind, double(kBigFile), median(down_ours), median(down_curl)});
+    }
+    if (scope.tree) {
+      rows.push_back({std::string("upload 2,000 files, ") + kind, tree_bytes, median(tup_ours), median(tup_curl)});
+      rows.push_back(
+          {std::string("download 2,000 files, ") + kind, tree_bytes, median(tdown_ours), median(tdown_curl)});
+    }
     print_rows(rows);
   }
 }
@@ -296,7 +321,7 @@ void throttle() {
     for (auto [what, rate] : {std::pair{"upload", up}, std::pair{"download", down}}) {
       std::string label = std::string(what) + " at " + std::to_string(int(mbps)) + " Mbps";
       report("%-24s %14llu %14.0f %+9.1f%%\n", label.c_str(), (unsigned long long)limit, rate,
-                  (rate / double(limit) - 1) * 100);
+             (rate / double(limit) - 1) * 100);
     }
   }
   report("goal: within ±5%% of the limit.\n");
@@ -339,9 +364,10 @@ void soak(int uploads) {
   }
   int failed = 0;
   for (const std::string& e : sink->events()) failed += e.find("\"Attempt ") != std::string::npos;
-  report("soak: %d uploads, %d drops asked for, %d attempts failed and were resumed; every file byte-identical, "
-         "nothing left locked\n",
-         uploads, drops, failed);
+  report(
+      "soak: %d uploads, %d drops asked for, %d attempts failed and were resumed; every file byte-identical, "
+      "nothing left locked\n",
+      uploads, drops, failed);
 }
 
 }  // namespace
@@ -349,6 +375,19 @@ void soak(int uploads) {
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "all";
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  Scope scope;
+  if (argc > 3) {
+    scope = {false, false, false, false};
+    for (int i = 3; i < argc; ++i) {
+      std::string part = argv[i];
+      scope.big |= part == "big";
+      scope.tree |= part == "tree";
+      scope.clear |= part == "clear";
+      scope.tls |= part == "tls";
+    }
+    if (!scope.big && !scope.tree) scope.big = scope.tree = true;
+    if (!scope.clear && !scope.tls) scope.clear = scope.tls = true;
+  }
   if (auto why = ftp::Vsftpd::unavailable(); why && what != "soak") {
     std::fprintf(stderr, "ftp_transfer_bench: %s\n", why->c_str());
     return 1;
@@ -361,7 +400,7 @@ int main(int argc, char** argv) {
   close(null);
   g_report = fdopen(saved, "w");
   try {
-    if (what == "throughput" || what == "all") throughput(rounds);
+    if (what == "throughput" || what == "all") throughput(rounds, scope);
     if (what == "throttle" || what == "all") throttle();
     if (what == "soak" || what == "all") soak(20);
   } catch (const std::exception& e) {

@@ -27,12 +27,6 @@ namespace fs = std::filesystem;
 constexpr size_t kCopyChunk = 8192;
 constexpr size_t kWriteBuffer = 1u << 20;
 
-std::string join_local(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 std::string random_suffix() {
   unsigned char bytes[8] = {};
   if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
@@ -95,8 +89,7 @@ class PartFile {
   }
 
  private:
-  PartFile(int fd, std::string temp, std::string target)
-      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {
+  PartFile(int fd, std::string temp, std::string target) : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {
     buffer_.reserve(kWriteBuffer);
   }
 
@@ -148,8 +141,8 @@ class Download {
     if (!part) return fail(texts.create_failed + part.error());
     auto data = c_.start_retrieve(remote);
     if (!data) return fail(texts.download_failed + describe_ftp_failure(data.error()));
-    ProgressReader reader([&data](char* buf, size_t n) { return (*data)->read(buf, n); }, app_, label, total, 0,
-                          cells_, options_.pacer, options_.ftp.now);
+    ProgressReader reader([&data](char* buf, size_t n) { return (*data)->read(buf, n); }, app_, label, total, 0, cells_,
+                          options_.pacer, options_.ftp.now);
     char chunk[kCopyChunk];
     for (;;) {
       auto got = reader.read(chunk, sizeof chunk);
@@ -183,8 +176,9 @@ class Download {
       if (entry.name.find('/') != std::string::npos || entry.name == "." || entry.name == "..") continue;
       std::string child = child_path(remote, entry.name);
       std::string inner = join_local(local, entry.name);
-      Status done = entry.is_dir ? folder(child, inner)
-                                 : receive(child, local, inner, entry.name, {"File create failed: ", "Download failed: "});
+      Status done = entry.is_dir
+                        ? folder(child, inner)
+                        : receive(child, local, inner, entry.name, {"File create failed: ", "Download failed: "});
       if (!done) return done;
     }
     return {};
@@ -214,8 +208,8 @@ Outcome<std::string> download_worker(FtpConnection& connection, const shell::App
   Status entered = connection.change_directory(split.parent);
   if (!entered) return fail("Server rejected path: " + describe_ftp_failure(entered.error()));
   std::string failed = connection.is_secure() ? "FTPS Download failed: " : "FTP Download failed: ";
-  Status done = download.receive(split.name, request.local_target_dir, target, *name,
-                                 {"Failed to create local file: ", failed});
+  Status done =
+      download.receive(split.name, request.local_target_dir, target, *name, {"Failed to create local file: ", failed});
   if (!done) return Error{done.error()};
   return std::string("Download successful");
 }
@@ -227,8 +221,8 @@ Outcome<std::string> ftp_download(const shell::AppHandle& app, const FtpState& s
   upload.cancel_flag->store(false, std::memory_order_relaxed);
   upload.session_counter->fetch_add(1, std::memory_order_relaxed);
   uint64_t captured = upload.session_counter->load(std::memory_order_acquire);
-  TransferCells cells{upload.cancel_flag, upload.session_counter, upload.download_limit, state.last_activity,
-                      captured, limit};
+  TransferCells cells{
+      upload.cancel_flag, upload.session_counter, upload.download_limit, state.last_activity, captured, limit};
 
   auto session = borrow_session(state);
   if (!session) return Error{session.error()};

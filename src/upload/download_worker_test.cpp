@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::read_file;
+using testing::ftp::commands_since;
 using testing::ftp::eventually;
 using testing::ftp::numbered_bytes;
 using testing::ftp::ScriptedOptions;
@@ -34,15 +35,14 @@ class Download : public testing::ftp::TransferTest {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(local.path())) {
       std::string rel = e.path().string().substr(local.path().size() + 1);
-      if (e.is_symlink()) files[rel] = "-> " + fs::read_symlink(e.path()).string();
-      else if (e.is_directory()) files[rel + "/"] = "";
-      else files[rel] = read_file(e.path());
+      if (e.is_symlink())
+        files[rel] = "-> " + fs::read_symlink(e.path()).string();
+      else if (e.is_directory())
+        files[rel + "/"] = "";
+      else
+        files[rel] = read_file(e.path());
     }
     return files;
-  }
-  static std::vector<std::string> since(const ScriptedServer& server, size_t from) {
-    auto all = server.commands();
-    return std::vector<std::string>(all.begin() + std::min(from, all.size()), all.end());
   }
 };
 
@@ -57,7 +57,8 @@ TEST_F(Download, AFileArrivesWithProgressAndActivity) {
   auto done = download("/Listings/a.jpg", false);
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(*done, "Download successful");
-  EXPECT_EQ(since(server, from), (std::vector<std::string>{"CWD /Listings", "SIZE a.jpg", "PASV", "RETR a.jpg"}));
+  EXPECT_EQ(commands_since(server, from),
+            (std::vector<std::string>{"CWD /Listings", "SIZE a.jpg", "PASV", "RETR a.jpg"}));
   EXPECT_EQ(local_files(), (std::map<std::string, std::string>{{"a.jpg", bytes}}));
   auto reports = progress();
   ASSERT_FALSE(reports.empty());
@@ -105,9 +106,9 @@ TEST_F(Download, AFailedDownloadKeepsTheLocalFile) {
   auto folder = download("/F", true);
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), "Download failed: Invalid response: 550 RETR refused by the test server.");
-  EXPECT_EQ(local_files(), (std::map<std::string, std::string>{{"a.jpg", "the photographer's own"},
-                                                                {"F/", ""},
-                                                                {"F/a.jpg", "the photographer's own"}}));
+  EXPECT_EQ(local_files(),
+            (std::map<std::string, std::string>{
+                {"a.jpg", "the photographer's own"}, {"F/", ""}, {"F/a.jpg", "the photographer's own"}}));
 }
 
 // The file is renamed into place: a link at the target is replaced, not
@@ -135,11 +136,9 @@ TEST_F(Download, TheTargetIsReplacedNeverFollowed) {
   auto folder = download("/F", true);
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().rfind("File create failed: ", 0), 0u) << folder.error();
-  EXPECT_EQ(local_files(), (std::map<std::string, std::string>{{"a.jpg", "remote"},
-                                                                {"b.jpg/", ""},
-                                                                {"b.jpg/inner/", ""},
-                                                                {"F/", ""},
-                                                                {"F/b.jpg/", ""}}));
+  EXPECT_EQ(local_files(),
+            (std::map<std::string, std::string>{
+                {"a.jpg", "remote"}, {"b.jpg/", ""}, {"b.jpg/inner/", ""}, {"F/", ""}, {"F/b.jpg/", ""}}));
 
   auto unusable = ftp_download(app, *state, *upload_state, {"/a.jpg", std::string("/tmp/a\0b", 8), false, 0}, options);
   EXPECT_EQ(unusable.error(), "Failed to create local file: path contains a NUL byte");
@@ -161,15 +160,15 @@ TEST_F(Download, AFolderTree) {
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(*done, "Download successful");
   EXPECT_EQ(local_files(), (std::map<std::string, std::string>{{"123 Main St/", ""},
-                                                                {"123 Main St/a.jpg", a},
-                                                                {"123 Main St/latest", a},
-                                                                {"123 Main St/Empty/", ""},
-                                                                {"123 Main St/Sub/", ""},
-                                                                {"123 Main St/Sub/b.jpg", b}}));
-  auto sent = since(server, from);
-  for (const char* line : {"CWD /Listings/123 Main St/", "SIZE /Listings/123 Main St/a.jpg",
-                           "RETR /Listings/123 Main St/a.jpg", "RETR /Listings/123 Main St/latest",
-                           "CWD /Listings/123 Main St/Sub", "RETR /Listings/123 Main St/Sub/b.jpg"}) {
+                                                               {"123 Main St/a.jpg", a},
+                                                               {"123 Main St/latest", a},
+                                                               {"123 Main St/Empty/", ""},
+                                                               {"123 Main St/Sub/", ""},
+                                                               {"123 Main St/Sub/b.jpg", b}}));
+  auto sent = commands_since(server, from);
+  for (const char* line :
+       {"CWD /Listings/123 Main St/", "SIZE /Listings/123 Main St/a.jpg", "RETR /Listings/123 Main St/a.jpg",
+        "RETR /Listings/123 Main St/latest", "CWD /Listings/123 Main St/Sub", "RETR /Listings/123 Main St/Sub/b.jpg"}) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), line), sent.end()) << line;
   }
   for (const std::string& line : sent) EXPECT_EQ(line.find("//"), std::string::npos) << line;
@@ -238,11 +237,11 @@ TEST_F(Download, OnVsftpdOverTls) {
     auto single = download(server.remote_root() + "/Shoot/Sub/b.jpg", false);
     ASSERT_TRUE(single) << single.error();
     EXPECT_EQ(local_files(), (std::map<std::string, std::string>{{"Shoot/", ""},
-                                                                  {"Shoot/a.jpg", a},
-                                                                  {"Shoot/latest", a},
-                                                                  {"Shoot/Sub/", ""},
-                                                                  {"Shoot/Sub/b.jpg", "b"},
-                                                                  {"b.jpg", "b"}}));
+                                                                 {"Shoot/a.jpg", a},
+                                                                 {"Shoot/latest", a},
+                                                                 {"Shoot/Sub/", ""},
+                                                                 {"Shoot/Sub/b.jpg", "b"},
+                                                                 {"b.jpg", "b"}}));
     fs::remove_all(local / "Shoot");
     fs::remove(local / "b.jpg");
     (void)disconnect_ftp(*state);

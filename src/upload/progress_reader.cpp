@@ -14,6 +14,15 @@ Pacer Pacer::real() {
   return {[] { return std::chrono::steady_clock::now(); }, [](nanoseconds d) { std::this_thread::sleep_for(d); }};
 }
 
+void emit_progress(const shell::AppHandle& app, double percentage, const std::string& speed,
+                   const std::string& filename) {
+  Json progress = Json::object();
+  progress["percentage"] = percentage;
+  progress["speed"] = speed;
+  progress["filename"] = filename;
+  (void)app->emit("upload-progress", progress);
+}
+
 std::string speed_text(double bytes_per_second) {
   char text[64];
   if (bytes_per_second > 1048576.0) {
@@ -87,13 +96,7 @@ void ProgressReader::report(Pacer::TimePoint now) {
   double seconds = duration<double>(now - started_at_).count();
   double rate = seconds > 0 ? double(transferred_) / seconds : 0.0;
   double percentage = total_size_ > 0 ? double(transferred_) / double(total_size_) * 100.0 : 100.0;
-  if (app_) {
-    Json progress = Json::object();
-    progress["percentage"] = percentage;
-    progress["speed"] = speed_text(rate);
-    progress["filename"] = filename_;
-    (void)app_->emit("upload-progress", progress);
-  }
+  if (app_) emit_progress(app_, percentage, speed_text(rate), filename_);
   last_emit_at_ = now;
 }
 

@@ -48,6 +48,11 @@ struct Pacer {
 // Reads up to `n` bytes into `buf`: the count, 0 at the end, or an error.
 using ByteSource = std::function<Outcome<size_t>(char* buf, size_t n)>;
 
+// Emits "upload-progress" {percentage, speed, filename}; a failed emission
+// is ignored.
+void emit_progress(const shell::AppHandle& app, double percentage, const std::string& speed,
+                   const std::string& filename);
+
 // "12.34 MB/s" above 1,048,576 bytes per second, else "12.34 KB/s".
 std::string speed_text(double bytes_per_second);
 
@@ -57,14 +62,15 @@ class ProgressReader {
   // offset); `total_size` 0 means the size is unknown. `app` may be null
   // (nothing is emitted).
   ProgressReader(ByteSource source, shell::AppHandle app, std::string filename, uint64_t total_size,
-                 uint64_t start_offset, TransferCells cells, Pacer pacer = Pacer::real(),
-                 Clock wall = system_clock());
+                 uint64_t start_offset, TransferCells cells, Pacer pacer = Pacer::real(), Clock wall = system_clock());
 
   // One read: "Transfer cancelled by user" or "Session superseded" before
   // anything is read, else the source's count or its failure unchanged.
   Outcome<size_t> read(char* buf, size_t n);
 
   uint64_t transferred() const { return transferred_; }
+  // Whether the last read followed a speed limit.
+  bool limited() const { return window_limit_ != 0; }
 
  private:
   void report(Pacer::TimePoint now);

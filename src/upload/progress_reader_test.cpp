@@ -1,8 +1,7 @@
 #include "upload/progress_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -180,8 +179,8 @@ TEST_F(Reader, StopsBeforeReadingWhenCancelledOrSuperseded) {
   EXPECT_EQ(reader.read(buf, 1).error(), "Transfer cancelled by user");
   EXPECT_EQ(reads, 1);
 
-  auto failing = make([](char*, size_t) -> Outcome<size_t> { return fail("Input/output error (os error 5)"); }, 10,
-                      0, 0);
+  auto failing =
+      make([](char*, size_t) -> Outcome<size_t> { return fail("Input/output error (os error 5)"); }, 10, 0, 0);
   state->cancel_flag->store(false);
   state->session_counter->store(0);
   EXPECT_EQ(failing.read(buf, 1).error(), "Input/output error (os error 5)");

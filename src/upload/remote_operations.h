@@ -26,8 +26,7 @@ Outcome<std::string> ftp_delete(const FtpState& state, const std::string& path, 
 
 // The routines, for a caller that holds the connection lock.
 Outcome<std::string> make_directory_worker(FtpConnection& connection, const std::string& path);
-Outcome<std::string> rename_worker(FtpConnection& connection, const std::string& old_path,
-                                   const std::string& new_path);
+Outcome<std::string> rename_worker(FtpConnection& connection, const std::string& old_path, const std::string& new_path);
 Outcome<std::string> delete_worker(FtpConnection& connection, const std::string& path, bool is_dir);
 // Children before their folder; stops at the first refused DELE or RMD.
 Status delete_dir_recursive(FtpConnection& connection, const std::string& path);

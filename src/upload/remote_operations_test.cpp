@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::ftp::commands_since;
 using testing::ftp::poison;
 using testing::ftp::ScriptedOptions;
 using testing::ftp::ScriptedServer;
@@ -21,14 +22,7 @@ using testing::ftp::Tls;
 using testing::ftp::Vsftpd;
 using testing::ftp::write_at;
 
-class RemoteOperations : public testing::ftp::TransferTest {
- protected:
-  // The commands the server received since `from`.
-  static std::vector<std::string> since(const ScriptedServer& server, size_t from) {
-    auto all = server.commands();
-    return std::vector<std::string>(all.begin() + std::min(from, all.size()), all.end());
-  }
-};
+using RemoteOperations = testing::ftp::TransferTest;
 
 TEST_F(RemoteOperations, MakeDirectorySplitsAtTheLastSlash) {
   ScriptedServer server;
@@ -51,7 +45,7 @@ TEST_F(RemoteOperations, MakeDirectorySplitsAtTheLastSlash) {
     size_t from = server.commands().size();
     state->last_activity->store(1);
     auto answer = ftp_make_directory(*state, c.path, options.ftp);
-    EXPECT_EQ(since(server, from), c.commands) << c.path;
+    EXPECT_EQ(commands_since(server, from), c.commands) << c.path;
     ASSERT_EQ(answer.ok(), c.ok) << c.path;
     std::string text = answer ? *answer : answer.error();
     EXPECT_EQ(text.rfind(c.answer, 0), 0u) << c.path << ": " << text;
@@ -72,14 +66,14 @@ TEST_F(RemoteOperations, RenameSendsBothPathsUnchanged) {
   auto moved = ftp_rename(*state, "/a/x.jpg", "/b/x.jpg", options.ftp);
   ASSERT_TRUE(moved) << moved.error();
   EXPECT_EQ(*moved, "Renamed /a/x.jpg to /b/x.jpg");
-  EXPECT_EQ(since(server, from), (std::vector<std::string>{"RNFR /a/x.jpg", "RNTO /b/x.jpg"}));
+  EXPECT_EQ(commands_since(server, from), (std::vector<std::string>{"RNFR /a/x.jpg", "RNTO /b/x.jpg"}));
   EXPECT_TRUE(fs::exists(server.root() + "/b/x.jpg"));
 
   from = server.commands().size();
   auto refused = ftp_rename(*state, "/a/x.jpg", "/c/x.jpg", options.ftp);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().rfind("FTP Rename failed: Invalid response: 550 ", 0), 0u) << refused.error();
-  EXPECT_EQ(since(server, from), (std::vector<std::string>{"RNFR /a/x.jpg"}));
+  EXPECT_EQ(commands_since(server, from), (std::vector<std::string>{"RNFR /a/x.jpg"}));
 }
 
 TEST_F(RemoteOperations, DeleteAFile) {
@@ -92,7 +86,7 @@ TEST_F(RemoteOperations, DeleteAFile) {
   auto deleted = ftp_delete(*state, "/a/x.jpg", false, options.ftp);
   ASSERT_TRUE(deleted) << deleted.error();
   EXPECT_EQ(*deleted, "Item deleted");
-  EXPECT_EQ(since(server, from), (std::vector<std::string>{"CWD /a", "DELE x.jpg"}));
+  EXPECT_EQ(commands_since(server, from), (std::vector<std::string>{"CWD /a", "DELE x.jpg"}));
   EXPECT_FALSE(fs::exists(server.root() + "/a/x.jpg"));
 
   struct Case {
@@ -130,7 +124,7 @@ TEST_F(RemoteOperations, DeleteAFolderTree) {
   EXPECT_FALSE(fs::exists(server.root() + "/D"));
   EXPECT_EQ(testing::read_file(server.root() + "/outside.jpg"), "kept");
 
-  auto sent = since(server, from);
+  auto sent = commands_since(server, from);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), "RMD /D");
   std::vector<std::string> removed;
@@ -154,7 +148,7 @@ TEST_F(RemoteOperations, AFolderTheServerWillNotEnterGetsItsRmdAtOnce) {
   auto refused = ftp_delete(*state, "/D", true, options.ftp);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().rfind("Failed to delete dir /D: Invalid response: 550 ", 0), 0u) << refused.error();
-  EXPECT_EQ(since(server, from), (std::vector<std::string>{"CWD /D", "RMD /D"}));
+  EXPECT_EQ(commands_since(server, from), (std::vector<std::string>{"CWD /D", "RMD /D"}));
 }
 
 TEST_F(RemoteOperations, OnVsftpdOverTls) {

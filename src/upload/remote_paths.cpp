@@ -32,6 +32,12 @@ std::optional<std::string> final_name_component(std::string_view path) {
   return std::string(last);
 }
 
+std::string join_local(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
 std::string_view trim_trailing_slashes(std::string_view path) {
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   return path;

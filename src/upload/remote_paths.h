@@ -30,6 +30,10 @@ std::string child_path(std::string_view dir, std::string_view name);
 // "." components; nothing for "", "/", "." or a path that ends in "..".
 std::optional<std::string> final_name_component(std::string_view path);
 
+// A local folder joined with a name, as the platform joins paths (an empty
+// folder gives the name alone).
+std::string join_local(const std::string& folder, const std::string& name);
+
 // `path` without its trailing "/" characters.
 std::string_view trim_trailing_slashes(std::string_view path);
 

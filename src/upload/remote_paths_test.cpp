@@ -25,6 +25,10 @@ TEST(RemotePaths, ChildPathNeverDoublesTheSlash) {
   EXPECT_EQ(child_path("/Listings", "a.jpg"), "/Listings/a.jpg");
   EXPECT_EQ(child_path("", "a.jpg"), "/a.jpg");
   EXPECT_EQ(child_path("/", "a.jpg"), "/a.jpg");
+  // Local folders join the same way; an empty one leaves the name alone.
+  EXPECT_EQ(join_local("/home/p/Downloads/", "a.jpg"), "/home/p/Downloads/a.jpg");
+  EXPECT_EQ(join_local("/home/p/Downloads", "a.jpg"), "/home/p/Downloads/a.jpg");
+  EXPECT_EQ(join_local("", "a.jpg"), "a.jpg");
 }
 
 TEST(RemotePaths, FinalNameComponent) {
@@ -33,9 +37,9 @@ TEST(RemotePaths, FinalNameComponent) {
     std::optional<std::string> name;
   };
   for (const auto& c : {Case{"/Listings/123 Main St/", "123 Main St"}, Case{"/Listings/a.jpg", "a.jpg"},
-                        Case{"a.jpg", "a.jpg"}, Case{"/x/./", "x"}, Case{"/x//y//", "y"},
-                        Case{"", std::nullopt}, Case{"/", std::nullopt}, Case{"///", std::nullopt},
-                        Case{".", std::nullopt}, Case{"/a/..", std::nullopt}, Case{"/a/../", std::nullopt}}) {
+                        Case{"a.jpg", "a.jpg"}, Case{"/x/./", "x"}, Case{"/x//y//", "y"}, Case{"", std::nullopt},
+                        Case{"/", std::nullopt}, Case{"///", std::nullopt}, Case{".", std::nullopt},
+                        Case{"/a/..", std::nullopt}, Case{"/a/../", std::nullopt}}) {
     EXPECT_EQ(final_name_component(c.path), c.name) << c.path;
   }
 }

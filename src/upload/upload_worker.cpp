@@ -24,6 +24,7 @@ namespace {
 
 constexpr size_t kFileBuffer = 4u << 20;  // the local file is read through 4 MiB
 constexpr size_t kCopyChunk = 8192;       // the copy moves at most this per read
+constexpr size_t kSendBuffer = 256u << 10;
 constexpr Millis kRetryWait{5000};
 
 struct FolderId {
@@ -31,11 +32,6 @@ struct FolderId {
   ino_t ino;
   bool operator==(const FolderId&) const = default;
 };
-
-std::string join_path(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
 
 // The local file of an attempt, read through one large buffer.
 class LocalFile {
@@ -99,12 +95,14 @@ class Batch {
 
   Status run() {
     if (has_nul(req_.local_path)) return fail("Meta error: " + std::string(kNulInPathText));
-    std::vector<std::string> items = req_.is_directory ? upload_items(req_.local_path)
-                                                       : std::vector<std::string>{req_.local_path};
+    // Checked before the walk, which a path such as "/" would make endless
+    // in practice; the outcome is the same.
     auto top_name = final_name_component(req_.local_path);
     if (!top_name || !is_valid_utf8(*top_name)) {
       return fail("Invalid local path: " + utf8_lossy(req_.local_path) + " has no file name that is valid UTF-8");
     }
+    std::vector<std::string> items =
+        req_.is_directory ? upload_items(req_.local_path) : std::vector<std::string>{req_.local_path};
 
     std::string base = req_.remote_target;
     if (req_.is_directory) {
@@ -154,11 +152,7 @@ class Batch {
   }
 
   void progress(double percentage, const std::string& speed, const std::string& label) {
-    Json payload = Json::object();
-    payload["percentage"] = percentage;
-    payload["speed"] = speed;
-    payload["filename"] = label;
-    (void)job_.app->emit("upload-progress", payload);
+    emit_progress(job_.app, percentage, speed, label);
   }
 
   Status upload_item(const std::string& item, const std::string& remote) {
@@ -243,8 +237,8 @@ class Batch {
   bool reconnect(uint64_t n, const std::string& label) {
     info("⚠️ Connection lost. Re-establishing connection (Attempt " + std::to_string(n) + ")...");
     progress(0.0, "Reconnecting...", label);
-    auto fresh = connect_ftp_session(req_.host, req_.port, req_.username, req_.password, req_.tls_mode,
-                                     job_.options.ftp);
+    auto fresh =
+        connect_ftp_session(req_.host, req_.port, req_.username, req_.password, req_.tls_mode, job_.options.ftp);
     if (!fresh) {
       std::string message = "Reconnect failed: " + fresh.error() + ". Waiting...";
       console("❌ " + message);
@@ -287,12 +281,23 @@ class Batch {
     if (!data) return fail(prefix + describe_ftp_failure(data.error()));
     stored_before = true;
 
+    // The reader yields 8 KiB at a time; unthrottled they leave in larger
+    // writes, so a TLS connection sends full records. A throttled copy sends
+    // each piece when it is read, keeping the pace on the wire.
     char chunk[kCopyChunk];
-    for (;;) {
+    std::vector<char> outgoing;
+    outgoing.reserve(kSendBuffer);
+    for (bool ended = false; !ended;) {
       auto got = reader->read(chunk, sizeof chunk);
       Status moved = got ? Status{} : Status{Error{got.error()}};
-      if (moved && *got == 0) break;
-      if (moved) moved = (*data)->write(chunk, *got);
+      if (moved) {
+        outgoing.insert(outgoing.end(), chunk, chunk + *got);
+        ended = *got == 0;
+        if (ended || reader->limited() || outgoing.size() + kCopyChunk > kSendBuffer) {
+          moved = (*data)->write(outgoing.data(), outgoing.size());
+          outgoing.clear();
+        }
+      }
       if (!moved) {
         (void)c.abort_transfer(std::move(*data));
         return fail(prefix + describe_ftp_failure(moved.error()));
@@ -305,9 +310,8 @@ class Batch {
 
   std::unique_ptr<ProgressReader> make_reader(LocalFile& file, uint64_t local, const std::string& label,
                                               uint64_t offset) {
-    return std::make_unique<ProgressReader>([&file](char* buf, size_t n) { return file.read(buf, n); }, job_.app,
-                                            label, local, offset, job_.cells, job_.options.pacer,
-                                            job_.options.ftp.now);
+    return std::make_unique<ProgressReader>([&file](char* buf, size_t n) { return file.read(buf, n); }, job_.app, label,
+                                            local, offset, job_.cells, job_.options.pacer, job_.options.ftp.now);
   }
 
   const UploadJob& job_;
@@ -334,7 +338,7 @@ std::vector<std::string> upload_items(const std::string& local_path) {
     while (dirent* entry = ::readdir(dir)) {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      std::string path = join_path(folder.path, name);
+      std::string path = join_local(folder.path, name);
       if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         FolderId id{st.st_dev, st.st_ino};
         // A link back into its own tree would make the walk endless.
@@ -381,9 +385,7 @@ Status upload_file_ftp(const shell::AppHandle& app, const FtpState& state, const
 
   auto session = borrow_session(state);
   if (!session) return Error{session.error()};
-  UploadJob job{request,
-                *session,
-                app,
+  UploadJob job{request, *session, app,
                 TransferCells{upload.cancel_flag, upload.session_counter, upload.upload_limit, state.last_activity,
                               captured, limit},
                 options};

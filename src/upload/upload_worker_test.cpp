@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::read_file;
+using testing::ftp::commands_since;
 using testing::ftp::eventually;
 using testing::ftp::LogLine;
 using testing::ftp::numbered_bytes;
@@ -30,10 +31,9 @@ using testing::ftp::write_at;
 class Upload : public testing::ftp::TransferTest {
  protected:
   UploadRequest request(const TestFtpServer& server, const std::string& local_path, const std::string& remote,
-                        bool is_directory, const std::string& action = "overwrite",
-                        const std::string& mode = "plain") {
-    return {local_path,   remote, is_directory, action, "127.0.0.1", server.port(), server.user(),
-            server.password(), mode,   0};
+                        bool is_directory, const std::string& action = "overwrite", const std::string& mode = "plain") {
+    return {local_path,    remote,        is_directory,      action, "127.0.0.1",
+            server.port(), server.user(), server.password(), mode,   0};
   }
   Status upload(const UploadRequest& r) { return upload_file_ftp(app, *state, *upload_state, r, options); }
   std::future<Status> upload_async(const UploadRequest& r) {
@@ -69,17 +69,28 @@ TEST_F(Upload, AFolderBatchCreatesFoldersFirstAndStoresEveryFile) {
   Status done = upload(request(server, local / "Shoot", "/x/", true));
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(after_login(server), (std::vector<std::string>{
-                                     "CWD /x/",        "MKD Shoot",
-                                     "CWD /x/Shoot",   "MKD Main",
-                                     "CWD /x/Shoot",   "SIZE a.jpg",
-                                     "CWD /x/Shoot",   "PASV",
-                                     "STOR a.jpg",     "CWD /x/Shoot",
-                                     "MKD Extras",     "CWD /x/Shoot/Main",
-                                     "MKD Deep",       "CWD /x/Shoot/Main",
-                                     "SIZE b.jpg",     "CWD /x/Shoot/Main",
-                                     "PASV",           "STOR b.jpg",
-                                     "CWD /x/Shoot/Main/Deep", "SIZE c.jpg",
-                                     "CWD /x/Shoot/Main/Deep", "PASV",
+                                     "CWD /x/",
+                                     "MKD Shoot",
+                                     "CWD /x/Shoot",
+                                     "MKD Main",
+                                     "CWD /x/Shoot",
+                                     "SIZE a.jpg",
+                                     "CWD /x/Shoot",
+                                     "PASV",
+                                     "STOR a.jpg",
+                                     "CWD /x/Shoot",
+                                     "MKD Extras",
+                                     "CWD /x/Shoot/Main",
+                                     "MKD Deep",
+                                     "CWD /x/Shoot/Main",
+                                     "SIZE b.jpg",
+                                     "CWD /x/Shoot/Main",
+                                     "PASV",
+                                     "STOR b.jpg",
+                                     "CWD /x/Shoot/Main/Deep",
+                                     "SIZE c.jpg",
+                                     "CWD /x/Shoot/Main/Deep",
+                                     "PASV",
                                      "STOR c.jpg",
                                  }));
   EXPECT_TRUE(read_file(server.root() + "/x/Shoot/a.jpg") == a);
@@ -102,17 +113,14 @@ TEST_F(Upload, ASingleFileAndAnEmptyFolder) {
   connect(server);
 
   ASSERT_TRUE(upload(request(server, local / "a.jpg", "/", false)));
-  EXPECT_EQ(after_login(server),
-            (std::vector<std::string>{"CWD /", "SIZE a.jpg", "CWD /", "PASV", "STOR a.jpg"}));
+  EXPECT_EQ(after_login(server), (std::vector<std::string>{"CWD /", "SIZE a.jpg", "CWD /", "PASV", "STOR a.jpg"}));
   EXPECT_TRUE(read_file(server.root() + "/a.jpg") == a);
 
   sink = std::make_shared<testing::ftp::RecordingSink>();
   app->events().add_sink(sink);
   size_t before = server.commands().size();
   ASSERT_TRUE(upload(request(server, local / "Empty", "/", true)));
-  auto commands = server.commands();
-  EXPECT_EQ(std::vector<std::string>(commands.begin() + before, commands.end()),
-            (std::vector<std::string>{"CWD /", "MKD Empty"}));
+  EXPECT_EQ(commands_since(server, before), (std::vector<std::string>{"CWD /", "MKD Empty"}));
   EXPECT_TRUE(sink->events().empty());
 }
 
@@ -124,9 +132,9 @@ TEST_F(Upload, TheConflictTable) {
   struct Case {
     const char* action;
     Remote remote;
-    bool stored;              // the remote file ends as the local one
-    const char* log;          // the one "info" message, or none
-    bool rest;                // resumed with REST 1000
+    bool stored;      // the remote file ends as the local one
+    const char* log;  // the one "info" message, or none
+    bool rest;        // resumed with REST 1000
   };
   const Case cases[] = {
       {"overwrite", None, true, nullptr, false},
@@ -163,8 +171,8 @@ TEST_F(Upload, TheConflictTable) {
     } else {
       EXPECT_TRUE(new_logs.empty()) << c.action << " " << name << ": " << new_logs.front().message;
     }
-    auto commands = server.commands();
-    bool rest = std::find(commands.begin() + commands_before, commands.end(), "REST 1000") != commands.end();
+    auto commands = commands_since(server, commands_before);
+    bool rest = std::find(commands.begin(), commands.end(), "REST 1000") != commands.end();
     EXPECT_EQ(rest, c.rest) << c.action << " " << name;
   }
 }
@@ -230,7 +238,8 @@ TEST_F(Upload, ARetryResumesOnlyWhatAnEarlierAttemptStored) {
   write_at(other.root() + "/b.jpg", bytes.substr(0, 1000));
   connect(server);
 
-  const std::string refused = "Attempt 1 failed: FTP Error: Invalid response: 550 STOR refused once by the test server.";
+  const std::string refused =
+      "Attempt 1 failed: FTP Error: Invalid response: 550 STOR refused once by the test server.";
   const LogLine lost{"⚠️ Connection lost. Re-establishing connection (Attempt 2)...", "info"};
   const LogLine back{"Reconnected successfully.", "success"};
   ASSERT_TRUE(upload(request(server, local.write("a.jpg", bytes), "/", false, "overwrite")));
@@ -475,8 +484,7 @@ TEST_F(Upload, RefusalsBeforeTheWorker) {
   }
   // Nothing reached the server.
   for (const std::string& line : server.commands()) {
-    EXPECT_TRUE(line == "USER photographer" || line == "PASS ******" || line == "TYPE I" || line == "<closed>")
-        << line;
+    EXPECT_TRUE(line == "USER photographer" || line == "PASS ******" || line == "TYPE I" || line == "<closed>") << line;
   }
 }
 

@@ -54,7 +54,8 @@ struct ScriptedOptions {
   std::string pasv_address{};         // the address PASV replies name
   bool multiline = false;             // multi-line greeting and login replies
   bool silent_greeting = false;       // accepts and never greets
-  std::vector<std::string> refuse_once{};  // commands whose first use is answered with 550
+  // Commands whose first use is answered with 550.
+  std::vector<std::string> refuse_once{};
   // Each value serves one STOR, in order: that many bytes are stored, then
   // the data connection is dropped (426).
   std::vector<uint64_t> drop_stor_after{};

@@ -3,10 +3,10 @@
 // two states, the events the transfers emitted, and settings whose 5 second
 // waits are recorded and shortened.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +57,12 @@ inline void write_at(const std::string& path, const std::string& bytes, const st
   for (auto p = std::filesystem::path(path); p.string().size() > owner_of.size(); p = p.parent_path()) {
     if (::lchown(p.c_str(), owner.st_uid, owner.st_gid) != 0) break;
   }
+}
+
+// The commands `server` received after its first `from` ones.
+inline std::vector<std::string> commands_since(const ScriptedServer& server, size_t from) {
+  auto all = server.commands();
+  return std::vector<std::string>(all.begin() + std::min(from, all.size()), all.end());
 }
 
 class TransferTest : public ::testing::Test {
