@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { PRICE_LIST, type PriceItem } from '../pricing/priceList';
 import {
+  bookingSqft,
   cleanBookingText,
   countPayPeriods,
   detectServices,
@@ -97,15 +98,17 @@ describe('tier pricing', () => {
     ['36 Images', 2400, undefined, 206],
     ['36 Images', 1999, undefined, 179],
     ['36 Images', 12000, undefined, 439],
-    ['MLS Std', 6000, undefined, 0.06],
     ['MLS Std', 5999, undefined, 349],
+    ['MLS Std', 6000, undefined, 360],
+    ['MLS Std', 7500, undefined, 450],
+    ['PORT Prm', 10000, undefined, 1500],
     ['MLS 2D', 4000, undefined, 99],
     ['Aerial Mini 2i', 3000, 'PORT', 149],
     ['Aerial Mini 2i', 3000, 'nope', 79],
     ['Aerial Mini 2i', 3000, undefined, 79],
     ['Mini', 3000, undefined, 119],
   ])('prices %s at %i sq ft (label %s) at %d', (name, sqft, label, price) => {
-    expect(priceForSqft(row(name), sqft, label)).toBe(price);
+    expect(priceForSqft(row(name), sqft, label)).toBeCloseTo(price, 9);
   });
 
   it('reads a "10k-12,999" bound as ten thousand', () => {
@@ -178,11 +181,31 @@ describe('detectServices', () => {
   });
 
   it.each<[string, string, unknown[]]>([
-    ['MLS-House', '6,500', ['MLS Std', 0.06, 0, 0.06 * 0.33]],
+    ['MLS-House', '7,500', ['MLS Std', 450, 0, 450 * 0.33]],
     ['PORT House', '2,100', ['PORT Std', 349, 0, 349 * 0.33]],
     ['MLS-House', '100 PRM', ['MLS Prm', 199, 0, 199 * 0.33]],
   ])('gives a third of a %s Matterport of %s', (type, size, line) => {
-    expect(names(`Type: ${type}<br>Sq Ft: ${size}<br>Services: scan`, 'Shoot', ['Matterport'])).toEqual([line]);
+    const [got] = names(`Type: ${type}<br>Sq Ft: ${size}<br>Services: scan`, 'Shoot', ['Matterport']);
+    expect(got[0]).toBe(line[0]);
+    got.slice(1).forEach((value, i) => expect(value).toBeCloseTo(line[i + 1] as number, 9));
+  });
+
+  // The size billed is the one the statistics count: never the lot's.
+  it.each<[string, number]>([
+    ['Sq Ft: N/A<br>Lot Sq Ft: 9,000', 0],
+    ['Lot Sq Ft: 9,000', 0],
+    ['Lot Sq Ft: 9,000<br>Sq Ft: 2,100', 2100],
+    ['Sq Ft:<br> 3,400 (approx)', 3400],
+    ['Sq Ft: about 3,400', 0],
+  ])('reads the size of %j as %i', (text, sqft) => {
+    expect(bookingSqft(cleanBookingText(text))).toBe(sqft);
+  });
+
+  it('finds the sections in the text itself when lower-casing changes its length', () => {
+    const text = 'İİ Type: PORT House<br>Services: tc40 %% Home Measurement<br>Billing: card';
+    expect(servicesPart(text)).toBe('Services: tc40 %% Home Measurement\n');
+    expect(listingType(text)).toBe('PORT House');
+    expect(tripChargeCode(text)).toBe(40);
   });
 
   it.each<[string, string, unknown[]]>([

@@ -55,10 +55,11 @@ export function matchingText(text: string): string {
 
 export function servicesPart(text: string): string | null {
   const clean = cleanBookingText(text);
-  const lower = clean.toLowerCase();
-  const billing = lower.indexOf('billing:');
+  // Searched in the text itself, not a lower-cased copy: lower-casing can change
+  // a character's length ("İ") and shift every position after it.
+  const billing = clean.search(/billing:/i);
   if (billing < 0) return null;
-  const services = lower.indexOf('services:');
+  const services = clean.search(/services:/i);
   const start = services >= 0 && services < billing ? services : Math.max(0, billing - 600);
   return clean.slice(start, billing);
 }
@@ -92,7 +93,7 @@ export function discountCode(text: string): number {
 
 export function listingType(text: string): string {
   const clean = cleanBookingText(text);
-  const services = clean.toLowerCase().indexOf('services:');
+  const services = clean.search(/services:/i);
   const head = services >= 0 ? clean.slice(0, services) : clean;
   const m = /\btype:[ \t]*([^\n]*)/i.exec(head);
   return m ? m[1].trim() : 'MLS-House';
@@ -126,15 +127,20 @@ function sizeTierApplies(label: string, sqft: number): boolean {
   return bound(range[1], range[2]) <= sqft && sqft <= bound(range[3], range[4]);
 }
 
+// A tier priced per square foot ("$0.06/sf") bills that rate times the size.
+function tierPrice(price: string, sqft: number): number {
+  return /\/sf/i.test(price) ? parseDollars(price) * sqft : parseDollars(price);
+}
+
 export function priceForSqft(row: PriceItem, sqft: number, label?: string): number {
   if (!row.tiers || row.tiers.length === 0) return parseDollars(row.price);
   const tiers = row.tiers;
   if (!/\d{3,}/.test(cleanSizeLabel(tiers[0].label))) {
     const named = label === undefined ? undefined : tiers.find((t) => t.label === label);
-    return parseDollars((named ?? tiers[0]).price);
+    return tierPrice((named ?? tiers[0]).price, sqft);
   }
   const hit = tiers.find((t) => sizeTierApplies(cleanSizeLabel(t.label), sqft));
-  return parseDollars((hit ?? tiers[0]).price);
+  return tierPrice((hit ?? tiers[0]).price, sqft);
 }
 
 export function priceForImageCount(row: PriceItem, count: number): number {
@@ -172,6 +178,19 @@ export function hasLineWith(t: string, pattern: RegExp): boolean {
   return t.split('\n').some((line) => pattern.test(line));
 }
 
+/**
+ * The size of the property: the leading whole number after the first "Sq Ft:"
+ * that is not part of "Lot Sq Ft:" (white space and line breaks skipped,
+ * commas removed), 0 when there is none. `t` is the matching text.
+ */
+export function bookingSqft(t: string): number {
+  const label = /(?<!Lot )Sq Ft:/.exec(t);
+  if (!label) return 0;
+  const rest = t.slice(label.index + label[0].length).replace(/^\s+/, '');
+  const digits = /^[\d,]*/.exec(rest)![0].replace(/,/g, '');
+  return digits === '' ? 0 : parseInt(digits, 10);
+}
+
 const findRow = (name: string, match: Partial<Pick<PriceItem, 'category' | 'subCategory'>> = {}) =>
   PRICE_LIST.find(
     (r) =>
@@ -201,8 +220,7 @@ export function detectServices(event: Partial<Pick<CalendarEventSummary, 'descri
     if (p !== 0) push({ name: row.name, gross: p, incomeBase: ADD_ON_SERVICES.has(row.name) ? 0 : p, flatIncome: 0 });
   };
 
-  const size = /Sq Ft:\s*([\d,]+)/.exec(t);
-  const sqft = size ? parseInt(size[1].replace(/,/g, ''), 10) || 0 : 0;
+  const sqft = bookingSqft(t);
   const type = listingType(description);
   const port = isPortListing(type);
   const kind = listingKind(type);

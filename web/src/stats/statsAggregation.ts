@@ -4,6 +4,7 @@ import type { CalendarEventSummary } from '../booking/bookingText';
 import { dayNumber, weekdayOfDay } from './calendarDays';
 import {
   aerialEntryCount,
+  bookingSqft,
   countPayPeriods,
   detectServices,
   hasLineWith,
@@ -130,16 +131,6 @@ export function hourOfTime(time: string): number | null {
   return (parseInt(m[1], 10) % 12) + (m[2].toLowerCase() === 'pm' ? 12 : 0);
 }
 
-/** The leading integer of the "Sq Ft:" line, or null. */
-function sizeLineNumber(t: string): number | null {
-  const at = t.indexOf('Sq Ft:');
-  if (at < 0) return null;
-  const rest = t.slice(at + 'Sq Ft:'.length).replace(/^\s+/, '');
-  const line = rest.split('\n')[0].replace(/,/g, '').trim();
-  const m = /^\d+/.exec(line);
-  return m ? parseInt(m[0], 10) : null;
-}
-
 const numberAfter = (t: string, pattern: RegExp) => {
   const m = pattern.exec(t);
   return m ? parseInt(m[1], 10) : 0;
@@ -241,8 +232,9 @@ export function aggregateStats(events: readonly StatsEvent[], random: () => numb
     summary.aerialImages += aerialEntryCount(t) ?? 0;
     summary.totalRaw += numberAfter(t, /Total raw files:\s*(\d+)/i);
 
-    const size = sizeLineNumber(t);
-    if (size !== null && size > 1) {
+    // The same size the billing reads; only a size above 1 counts as known.
+    const size = bookingSqft(t);
+    if (size > 1) {
       lowest = Math.min(lowest, size);
       highest = Math.max(highest, size);
       if (size < 2500) rec.tierStandard += 1;
