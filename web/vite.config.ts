@@ -17,8 +17,13 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: 'logic', environment: 'node', include: ['src/**/*.test.ts'] },
+        test: { name: 'logic', environment: 'node', include: ['src/**/*.test.ts'], exclude: ['src/stats/**'] },
       },
+      // Dates and pay periods are checked in the firm's zone and on both sides of it.
+      ...['America/Chicago', 'UTC', 'Asia/Tokyo'].map((zone) => ({
+        extends: true as const,
+        test: { name: `stats ${zone}`, environment: 'node', include: ['src/stats/**/*.test.ts'], env: { TZ: zone } },
+      })),
       {
         extends: true,
         test: { name: 'components', environment: 'jsdom', include: ['src/**/*.test.tsx'] },

@@ -262,7 +262,7 @@ export default function App() {
       case 'upload':
         return <UploadPlaceholder theme={theme} />;
       case 'stats':
-        return <StatsTab theme={theme} isMobile={isMobile} fetchCalendar={session.fetchCalendar} tokenExists={tokenExists} />;
+        return <StatsTab theme={theme} isMobile={isMobile} tokenExists={tokenExists} onSessionExpired={session.endExpiredSession} />;
       case 'settings':
         return <SettingsTab {...settings} {...setters} store={store} theme={theme} />;
       default:

@@ -47,9 +47,13 @@ export function pinningDot(onPin: (row: unknown) => void) {
   };
 }
 
+/** Beside every figure that is made up rather than read from anywhere. */
+export const ILLUSTRATIVE_NOTE = 'Illustrative values, not measured.';
+
 function Panel(props: {
   caption: string;
   badge?: ReactNode;
+  note?: string;
   footnote: string;
   height: number;
   pinState: [Pin | null, (pin: Pin | null) => void];
@@ -65,6 +69,7 @@ function Panel(props: {
         <span style={{ color: c.grey, textTransform: 'uppercase', fontSize: '0.85em', fontWeight: 'bold' }}>{props.caption}</span>
         {props.badge}
       </div>
+      {props.note && <div style={{ color: c.grey, fontSize: '0.75em', fontStyle: 'italic' }}>{props.note}</div>}
       <div style={{ position: 'relative', height: props.height }}>
         <ResponsiveContainer width="100%" height="100%">
           {props.children}
@@ -176,6 +181,7 @@ export function StatsCharts({ trends, growth, figures, hireDate, isMobile, theme
             </span>
           )
         }
+        note={`Avg Mortgage Rate (%): ${ILLUSTRATIVE_NOTE}`}
         footnote="* Overlaying your shoot volume against local market conditions helps identify macro trends vs. personal volume shifts."
         height={350}
         pinState={trendPin}

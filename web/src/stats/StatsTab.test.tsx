@@ -10,6 +10,8 @@ import { StatsTooltip } from './StatsTooltip';
 
 const invoke = vi.hoisted(() => vi.fn());
 vi.mock('../app/native', () => ({ invoke }));
+const renewAccessToken = vi.hoisted(() => vi.fn());
+vi.mock('../session/tokenRefresh', () => ({ renewAccessToken }));
 
 const theme = makeTheme(true);
 const NOTES = '<br>PHOTOG ONLY';
@@ -24,7 +26,7 @@ const event = (over: Record<string, unknown> = {}) => ({
 });
 
 function renderTab(props: Partial<StatsTabProps> = {}) {
-  const all: StatsTabProps = { theme, isMobile: false, tokenExists: true, fetchCalendar: vi.fn(async () => undefined), ...props };
+  const all: StatsTabProps = { theme, isMobile: false, tokenExists: true, onSessionExpired: vi.fn(), ...props };
   return { props: all, ...render(<StatsTab {...all} />) };
 }
 
@@ -33,6 +35,7 @@ const text = (testId: string) => screen.getByTestId(testId).textContent;
 beforeEach(() => {
   window.localStorage.clear();
   invoke.mockReset();
+  renewAccessToken.mockReset();
   vi.spyOn(window, 'alert').mockImplementation(() => undefined);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
@@ -67,13 +70,17 @@ describe('StatsTab', () => {
   it('syncs the range, retries a failed fetch once and keeps the figures', async () => {
     vi.useFakeTimers();
     invoke.mockRejectedValueOnce(new Error('network')).mockResolvedValueOnce(JSON.stringify([event(), event({ date: '2024-06-09', time: '12:15pm' })]));
-    const { props } = renderTab();
+    renderTab();
     fireEvent.click(screen.getByText('Custom Sync'));
     expect(screen.getByText('Syncing...')).toBeTruthy();
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(800);
+      await vi.advanceTimersByTimeAsync(799);
     });
-    expect(props.fetchCalendar).toHaveBeenCalledWith(true);
+    expect(invoke).toHaveBeenCalledTimes(1);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1);
+    });
+    expect(renewAccessToken).not.toHaveBeenCalled();
     expect(invoke).toHaveBeenCalledTimes(2);
     expect(invoke.mock.calls[1]).toEqual(invoke.mock.calls[0]);
     expect(text('summary-totalShoots')).toBe('2');
@@ -98,15 +105,69 @@ describe('StatsTab', () => {
     vi.useFakeTimers();
     localStorage.setItem('dev_stats_data', JSON.stringify({ totalShoots: 7 }));
     arrange();
-    renderTab({ fetchCalendar: vi.fn(async () => Promise.reject(new Error('no token'))) });
+    renderTab();
     fireEvent.click(screen.getByText('Custom Sync'));
     await act(async () => {
       await vi.advanceTimersByTimeAsync(1000);
     });
     expect(window.alert).toHaveBeenCalledWith('Error syncing data. Ensure your Google account is connected.');
-    expect(console.warn).toHaveBeenCalledWith('Token refresh attempt failed, proceeding anyway:', expect.any(Error));
     expect(text('summary-totalShoots')).toBe('7');
     expect((screen.getByText('Custom Sync') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  // [renewal outcome, what follows, fetches sent, signed out, synced]
+  it.each<[string, string, number, boolean, boolean]>([
+    ['refreshed', 'retried in place of the delayed retry', 2, false, true],
+    ['failed', 'signs out and alerts', 1, true, false],
+    ['unreachable', 'keeps the session and alerts', 1, false, false],
+  ])('an expired token with the renewal %s %s', async (outcome, _, fetches, signedOut, synced) => {
+    vi.useFakeTimers();
+    invoke.mockRejectedValueOnce('Google API Error: 401 Unauthorized').mockResolvedValue(JSON.stringify([event()]));
+    renewAccessToken.mockResolvedValue(outcome);
+    const { props } = renderTab();
+    fireEvent.click(screen.getByText('Custom Sync'));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(2000);
+    });
+    expect(renewAccessToken).toHaveBeenCalledTimes(1);
+    expect(invoke.mock.calls.filter(([name]) => name === 'fetch_calendar_json')).toHaveLength(fetches);
+    expect(props.onSessionExpired).toHaveBeenCalledTimes(signedOut ? 1 : 0);
+    expect(text('summary-totalShoots')).toBe(synced ? '1' : '0');
+    expect(window.alert).toHaveBeenCalledTimes(synced ? 0 : 1);
+  });
+
+  it('derives the growth badge from 13 stored trend points on open', () => {
+    vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
+    const point = (month: string, shoots: number) => ({
+      month, shoots, marketRate: 6, Standard: shoots, Premium: 0, Luxury: 0, AttachmentRate: 0, AddonRate: 0,
+      revenue: 100, incomeBase: 100, flatIncome: 0, travelComp: 0,
+    });
+    const trends = Array.from({ length: 13 }, (_, i) => point(`${2023 + Math.floor(i / 12)}-${String((i % 12) + 1).padStart(2, '0')}`, 10));
+    trends[12].shoots = 15;
+    localStorage.setItem('dev_stats_trends', JSON.stringify(trends));
+    renderTab();
+    expect(screen.getByText('YoY Growth: ▲ 50.0%')).toBeTruthy();
+    vi.unstubAllGlobals();
+  });
+
+  it.each<[string, string, string]>([
+    ['a trend point whose month is a number', 'dev_stats_trends', '[{"month":202406,"shoots":1}]'],
+    ['a trend point without its money fields', 'dev_stats_trends', '[{"month":"2024-06","shoots":1}]'],
+    ['a summary field that is text', 'dev_stats_data', '{"totalShoots":"many","blueSky":2}'],
+    ['weekday counts that are a list', 'dev_stats_week', '[1,2,3]'],
+    ['hour counts outside the day', 'dev_stats_hourly', '{"25":1,"x":2,"9":"3"}'],
+    ['service totals without their fields', 'dev_stats_services', '{"MLS 2D":{"count":1},"Trip Charge":null}'],
+    ['revenue totals that are text', 'dev_stats_revenue', '{"totalRevenue":"$5","totalFlatIncome":10}'],
+  ])('opens with %s stored, showing no NaN', (_, key, value) => {
+    vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
+    localStorage.setItem('dev_stats_hire_date', '2024-01-15');
+    localStorage.setItem(key, value);
+    const { container } = renderTab();
+    expect(container.textContent).not.toMatch(/NaN|undefined/);
+    expect(screen.queryByText('Volume vs. Market Trends')).toBeNull();
+    expect(screen.queryByText('Hourly Breakdown of Total Shoots')).toBeNull();
+    expect(screen.queryByText('Service Income Breakdown')).toBeNull();
+    vi.unstubAllGlobals();
   });
 
   it('does nothing on Custom Sync with an empty range field', () => {
@@ -182,11 +243,19 @@ describe('StatsTab', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
-  it('sends the restart command without waiting for it', () => {
-    invoke.mockRejectedValue(new Error('not allowed'));
+  it('shows why the restart did not happen', async () => {
+    invoke.mockRejectedValue('Command plugin:process|restart not allowed by ACL');
     renderTab();
-    fireEvent.click(screen.getByText('Force Restart App'));
+    await act(async () => {
+      fireEvent.click(screen.getByText('Force Restart App'));
+    });
     expect(invoke).toHaveBeenCalledWith('plugin:process|restart');
+    expect(window.alert).toHaveBeenCalledWith('Restart is not available: Command plugin:process|restart not allowed by ACL');
+  });
+
+  it('marks the made-up figures as illustrative', () => {
+    renderTab();
+    expect(screen.getAllByText('Illustrative values, not measured.')).toHaveLength(2);
   });
 });
 

@@ -2,16 +2,19 @@
 // local storage and shows the summary, revenue, charts and breakdown tables.
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { invoke } from '../app/native';
+import { callWithRenewal, SessionExpiredError } from '../session/renewal';
+import { errorText, isTokenError } from '../session/tokenError';
 import type { Theme } from '../theme/theme';
 import { MONO_FONT, statsPalette } from './palette';
 import { currentPayRange, previousPayRange, todayText } from './payWeek';
 import { RevenueBreakdown } from './RevenueBreakdown';
-import { StatsCharts } from './StatsCharts';
+import { ILLUSTRATIVE_NOTE, StatsCharts } from './StatsCharts';
 import {
   aggregateStats,
   emptySummary,
   emptyTotals,
   emptyWeekdays,
+  growthOf,
   incomeFigures,
   type StatsSummary,
 } from './statsAggregation';
@@ -20,8 +23,9 @@ import { loadStats, saveStat, type StoredStats } from './statsStore';
 export interface StatsTabProps {
   theme: Theme;
   isMobile: boolean;
-  fetchCalendar?: (silent?: boolean) => unknown;
   tokenExists: boolean;
+  /** The session's sign-out after a refused token renewal. */
+  onSessionExpired?: () => Promise<void> | void;
 }
 
 export const FETCH_RETRY_DELAY_MS = 800;
@@ -59,6 +63,30 @@ export const hourLabel = (hour: number) => `${hour % 12 === 0 ? 12 : hour % 12} 
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/**
+ * The range's events. A failure on the token goes through the shared renewal
+ * (one renewal, then one retry); any other failure is tried once more after
+ * 800 ms.
+ */
+async function fetchRange(start: string, end: string, onSessionExpired?: () => Promise<void> | void): Promise<unknown> {
+  const fetchOnce = () => invoke<unknown>('fetch_calendar_json', { start, end });
+  let tokenFailure = false;
+  const firstTry = () =>
+    fetchOnce().catch((error: unknown) => {
+      tokenFailure ||= isTokenError(error);
+      throw error;
+    });
+  try {
+    return await callWithRenewal(firstTry, { onRefused: () => onSessionExpired?.() });
+  } catch (error) {
+    if (tokenFailure || error instanceof SessionExpiredError) throw error;
+    await sleep(FETCH_RETRY_DELAY_MS);
+    return fetchOnce();
+  }
+}
+
+export const RESTART_REFUSED = 'Restart is not available: ';
+
 /** Stored state that writes each value to its key on open and whenever it changes. */
 function useStoredStats() {
   const [stats, setStats] = useState<StoredStats>(() => loadStats());
@@ -73,11 +101,10 @@ function useStoredStats() {
   return [stats, update] as const;
 }
 
-export function StatsTab({ theme, isMobile, fetchCalendar, tokenExists }: StatsTabProps) {
+export function StatsTab({ theme, isMobile, tokenExists, onSessionExpired }: StatsTabProps) {
   const c = statsPalette(theme);
   const [stats, update] = useStoredStats();
   const [syncing, setSyncing] = useState(false);
-  const [growth, setGrowth] = useState(0);
   const [chartsKey, setChartsKey] = useState(0);
   const [memory, setMemory] = useState('0 MB');
   const [threads, setThreads] = useState(0);
@@ -105,26 +132,12 @@ export function StatsTab({ theme, isMobile, fetchCalendar, tokenExists }: StatsT
     update(given);
     setSyncing(true);
     try {
-      if (fetchCalendar) {
-        try {
-          await fetchCalendar(true);
-        } catch (error) {
-          console.warn('Token refresh attempt failed, proceeding anyway:', error);
-        }
-      }
       try {
-        let answer: unknown;
-        try {
-          answer = await invoke<unknown>('fetch_calendar_json', { start: s, end: e });
-        } catch {
-          await sleep(FETCH_RETRY_DELAY_MS);
-          answer = await invoke<unknown>('fetch_calendar_json', { start: s, end: e });
-        }
+        const answer = await fetchRange(s, e, onSessionExpired);
         const events: unknown = typeof answer === 'string' ? JSON.parse(answer) : answer;
         if (!Array.isArray(events)) throw new Error('The calendar answer is not a list of events');
         const r = aggregateStats(events);
         if (!open.current) return;
-        setGrowth(r.growth);
         update({ trends: r.trends, summary: r.summary, weekdays: r.weekdays, hours: r.hours, totals: r.totals, services: r.services });
       } catch (error) {
         console.error('Failed to sync calendar stats:', error);
@@ -136,7 +149,6 @@ export function StatsTab({ theme, isMobile, fetchCalendar, tokenExists }: StatsT
   };
 
   const resetStats = () => {
-    setGrowth(0);
     setChartsKey((k) => k + 1); // drops the pins and hidden years
     update({ summary: emptySummary(), weekdays: emptyWeekdays(), hours: {}, trends: [], totals: emptyTotals(), services: {} });
   };
@@ -188,10 +200,11 @@ export function StatsTab({ theme, isMobile, fetchCalendar, tokenExists }: StatsT
     if (key === 'lowestSqFt' || key === 'highestSqFt') return v === 0 ? '--' : v.toLocaleString('en-US');
     return String(v);
   };
-  const telemetry = (caption: string, value: ReactNode, edge: string, valueColor = c.text) => (
+  const telemetry = (caption: string, value: ReactNode, edge: string, valueColor = c.text, illustrative = false) => (
     <div style={{ ...card, marginBottom: 0, borderLeft: `4px solid ${edge}` }}>
       <div style={{ color: c.grey, fontSize: '0.75em' }}>{caption}</div>
       <div style={{ fontSize: '1.6em', fontWeight: 'bold', color: valueColor }}>{value}</div>
+      {illustrative && <div style={{ color: c.grey, fontSize: '0.7em', fontStyle: 'italic' }}>{ILLUSTRATIVE_NOTE}</div>}
     </div>
   );
 
@@ -279,7 +292,7 @@ export function StatsTab({ theme, isMobile, fetchCalendar, tokenExists }: StatsT
         <RevenueBreakdown figures={figures} hireDate={stats.hireDate} isMobile={isMobile} c={c} />
 
         {stats.trends.length > 0 && (
-          <StatsCharts key={chartsKey} trends={stats.trends} growth={growth} figures={figures} hireDate={stats.hireDate} isMobile={isMobile} theme={theme} c={c} />
+          <StatsCharts key={chartsKey} trends={stats.trends} growth={growthOf(stats.trends)} figures={figures} hireDate={stats.hireDate} isMobile={isMobile} theme={theme} c={c} />
         )}
 
         {Object.values(stats.weekdays).some((n) => Number(n) > 0) && (
@@ -340,8 +353,10 @@ export function StatsTab({ theme, isMobile, fetchCalendar, tokenExists }: StatsT
       <div style={card}>
         <button
           type="button"
-          // The native side answers this with a refusal; nothing waits for it.
-          onClick={() => void invoke('plugin:process|restart').catch(() => undefined)}
+          // No plug-in restarts the application here; the refusal is shown, not swallowed.
+          onClick={() =>
+            void invoke('plugin:process|restart').catch((error: unknown) => window.alert(`${RESTART_REFUSED}${errorText(error)}`))
+          }
           style={{ fontFamily: MONO_FONT, padding: '0.5rem 0.9rem', borderRadius: 6, background: 'transparent', color: c.red, border: `1px solid ${c.red}`, cursor: 'pointer' }}
         >
           Force Restart App
@@ -352,8 +367,8 @@ export function StatsTab({ theme, isMobile, fetchCalendar, tokenExists }: StatsT
         <span>⚡</span> Developer Telemetry
       </h3>
       <div style={{ display: 'grid', gridTemplateColumns: isMobile ? '1fr' : '1fr 1fr 1fr', gap: '1rem' }}>
-        {telemetry('Memory Footprint', memory, c.warning)}
-        {telemetry('Active IPC Threads', threads, c.accent)}
+        {telemetry('Memory Footprint', memory, c.warning, c.text, true)}
+        {telemetry('Active IPC Threads', threads, c.accent, c.text, true)}
         {telemetry('Network State', online ? 'ONLINE' : 'OFFLINE', online ? c.success : c.red, online ? c.success : c.red)}
       </div>
     </div>

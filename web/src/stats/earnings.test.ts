@@ -275,6 +275,11 @@ describe('shared rules', () => {
     ['2024-06-07', '2024-06-07', 1],
     ['2024-03-01', '2024-03-29', 5],
     ['2024-03-08', '2024-03-15', 2],
+    // Across the spring and autumn clock changes.
+    ['2024-03-08', '2024-03-14', 1],
+    ['2024-03-01', '2024-03-14', 2],
+    ['2024-11-01', '2024-11-07', 1],
+    ['2024-10-25', '2024-11-08', 3],
   ])('counts the pay weeks from %s to %s as %i', (start, end, n) => {
     expect(countPayPeriods(start, end)).toBe(n);
   });

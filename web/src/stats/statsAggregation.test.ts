@@ -166,6 +166,18 @@ describe('incomeFigures', () => {
     expect(incomeFigures(six, totals, {}, '40', '', '2024-06-01', '2024-06-01', now).revenue).toMatchObject({ yearly: 2400, daily: 1200 });
   });
 
+  // Day counts stand on the calendar, not on hours: a clock change in between adds or loses nothing.
+  it.each([
+    ['2024-03-09', '2024-03-11', 2],
+    ['2024-11-02', '2024-11-04', 2],
+    ['2024-03-01', '2024-03-31', 30],
+    ['2024-10-31', '2024-11-30', 30],
+    ['2024-03-10', '2024-03-10', 1],
+  ])('counts the days from %s to %s as %i', (start, end, days) => {
+    const totals = { ...emptyTotals(), totalRevenue: 600 };
+    expect(incomeFigures([], totals, {}, '33', '', start, end, now).revenue.daily).toBe(600 / days);
+  });
+
   it('uses the hire-date schedule per month for income and the current rate for service rows', () => {
     const trends = [point('2024-06', 100), point('2024-09', 100, 5)];
     const services = {

@@ -136,6 +136,17 @@ const numberAfter = (t: string, pattern: RegExp) => {
   return m ? parseInt(m[1], 10) : 0;
 };
 
+/**
+ * Shoots of the last trend point against the point twelve places before it, in
+ * percent; 0 with fewer than 13 points or none shot back then. Derived from the
+ * points alone, so stored points give the same figure as the sync did.
+ */
+export function growthOf(trends: readonly Pick<TrendPoint, 'shoots'>[]): number {
+  if (trends.length < 13) return 0;
+  const back = trends[trends.length - 13].shoots;
+  return back > 0 ? ((trends[trends.length - 1].shoots - back) / back) * 100 : 0;
+}
+
 export function aggregateStats(events: readonly StatsEvent[], random: () => number = Math.random): StatsResult {
   const summary = emptySummary();
   const weekdays = emptyWeekdays();
@@ -272,11 +283,7 @@ export function aggregateStats(events: readonly StatsEvent[], random: () => numb
     };
   });
 
-  let growth = 0;
-  if (trends.length >= 13) {
-    const back = trends[trends.length - 13].shoots;
-    if (back > 0) growth = ((trends[trends.length - 1].shoots - back) / back) * 100;
-  }
+  const growth = growthOf(trends);
 
   summary.lowestSqFt = lowest === Infinity ? 0 : lowest;
   summary.highestSqFt = highest;

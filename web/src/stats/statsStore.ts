@@ -7,6 +7,7 @@ import {
   emptyWeekdays,
   type HourCounts,
   type RevenueTotals,
+  type ServiceTotal,
   type ServiceTotals,
   type StatsSummary,
   type TrendPoint,
@@ -40,28 +41,74 @@ export interface StoredStats {
 }
 
 const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 function text(key: string, fallback: string): string {
   const v = readText(key);
   return v === null || v === '' ? fallback : v;
 }
 
-function record<T>(key: string, fallback: () => T): T {
-  const v = readJson(key);
-  return isRecord(v) ? ({ ...fallback(), ...v } as T) : fallback();
+// A record of numbers: each field that is not a finite number takes its default.
+function numbers<T extends object>(key: string, fallback: () => T): T {
+  const stored = readJson(key);
+  const result = fallback();
+  if (!isRecord(stored)) return result;
+  for (const field of Object.keys(result) as (keyof T & string)[]) {
+    if (isCount(stored[field])) (result as Record<string, number>)[field] = stored[field];
+  }
+  return result;
 }
 
+// A keyed collection: entries that do not pass are dropped.
+function entries<T>(key: string, keep: (name: string, value: unknown) => value is T): Record<string, T> {
+  const stored = readJson(key);
+  const result: Record<string, T> = {};
+  if (!isRecord(stored)) return result;
+  for (const [name, value] of Object.entries(stored)) if (keep(name, value)) result[name] = value;
+  return result;
+}
+
+const TREND_NUMBERS = [
+  'shoots',
+  'marketRate',
+  'Standard',
+  'Premium',
+  'Luxury',
+  'AttachmentRate',
+  'AddonRate',
+  'revenue',
+  'incomeBase',
+  'flatIncome',
+  'travelComp',
+] as const satisfies readonly (keyof TrendPoint)[];
+
+export function isTrendPoint(v: unknown): v is TrendPoint {
+  return (
+    isRecord(v) &&
+    typeof v.month === 'string' &&
+    /^\d{4}-(0[1-9]|1[0-2])$/.test(v.month) &&
+    TREND_NUMBERS.every((field) => isCount(v[field]))
+  );
+}
+
+const isHourCount = (hour: string, count: unknown): count is number =>
+  /^(1?\d|2[0-3])$/.test(hour) && isCount(count);
+
+const isServiceTotal = (_name: string, total: unknown): total is ServiceTotal =>
+  isRecord(total) && ['count', 'gross', 'incomeBase', 'flatIncome'].every((field) => isCount(total[field]));
+
+/** What the screen kept, with every malformed stored value replaced or dropped. */
 export function loadStats(now: Date = new Date()): StoredStats {
   const trends = readJson(STATS_KEYS.trends);
   return {
     start: text(STATS_KEYS.start, firstOfMonthText(now)),
     end: text(STATS_KEYS.end, todayText(now)),
-    summary: record(STATS_KEYS.summary, emptySummary),
-    weekdays: record(STATS_KEYS.weekdays, emptyWeekdays),
-    hours: record<HourCounts>(STATS_KEYS.hours, () => ({})),
-    trends: Array.isArray(trends) ? (trends.filter(isRecord) as unknown as TrendPoint[]) : [],
-    totals: record(STATS_KEYS.totals, emptyTotals),
-    services: record<ServiceTotals>(STATS_KEYS.services, () => ({})),
+    summary: numbers(STATS_KEYS.summary, emptySummary),
+    weekdays: numbers(STATS_KEYS.weekdays, emptyWeekdays),
+    hours: entries(STATS_KEYS.hours, isHourCount),
+    trends: Array.isArray(trends) ? trends.filter(isTrendPoint) : [],
+    totals: numbers(STATS_KEYS.totals, emptyTotals),
+    services: entries(STATS_KEYS.services, isServiceTotal),
     payRate: text(STATS_KEYS.payRate, '33'),
     hireDate: text(STATS_KEYS.hireDate, ''),
   };
