@@ -18,6 +18,8 @@ export interface FolderRunOptions {
 }
 
 export interface FolderRunPorts {
+  /** A calendar command, sent through the session's token renewal. */
+  calendar<T>(cmd: string, args: Record<string, unknown>): Promise<T>;
   invoke<T>(cmd: string, args: Record<string, unknown>): Promise<T>;
   join(first: string, second: string): Promise<string>;
 }
@@ -68,7 +70,7 @@ export async function generateShootFolders(options: FolderRunOptions, ports: Fol
   const problem = inputProblem(options);
   if (problem) return { alert: problem };
   try {
-    const answer = await ports.invoke<string>('fetch_calendar_json', { start: options.startDate, end: options.endDate });
+    const answer = await ports.calendar<string>('fetch_calendar_json', { start: options.startDate, end: options.endDate });
     const events = JSON.parse(answer) as CalendarEventSummary[];
     const booked = events.filter(isFirmBooking);
     if (booked.length === 0) return { alert: 'No suitable events found with the selected dates.' };
