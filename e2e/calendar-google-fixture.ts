@@ -95,6 +95,7 @@ export interface GoogleEvent {
 export interface FakeRequest {
   method: string;
   path: string;
+  authorization?: string;
   query: string;
   body: string;
 }
