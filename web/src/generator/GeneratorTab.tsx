@@ -112,7 +112,6 @@ export function GeneratorTab({
     setResults([]);
     try {
       const outcome = await generateShootFolders(options, {
-        // The alert of an expired session is the run's own ("🔑 Login expired…").
         calendar: (cmd, args) => callWithRenewal(() => invoke(cmd, args), { onRefused: () => endExpiredSession?.() }),
         invoke,
         join: joinPath,

@@ -1,5 +1,6 @@
 import type { CalendarEventSummary } from '../booking/bookingText';
 import { groupEventsByDate } from '../availability/slots';
+import { SessionExpiredError } from '../session/renewal';
 import { buildShootFolderName } from './shootFolderName';
 
 export const PHOTOG_MARKER = '<b>PHOTOG ONLY</b>';
@@ -51,10 +52,10 @@ export function errorMessage(error: unknown): string {
   return typeof message === 'string' ? message : 'Unknown error';
 }
 
+const LOGIN_EXPIRED = '🔑 Login expired. Please re-authenticate.';
+
 export function failureAlert(message: string): string {
-  if (message.toLowerCase().includes('token') || message.includes('expired')) {
-    return '🔑 Login expired. Please re-authenticate.';
-  }
+  if (message.toLowerCase().includes('token') || message.includes('expired')) return LOGIN_EXPIRED;
   return `❌ Error:\n${message}`;
 }
 
@@ -94,6 +95,8 @@ export async function generateShootFolders(options: FolderRunOptions, ports: Fol
     return { lines };
   } catch (error) {
     console.error('Folder generation failed:', error);
+    // A refused renewal has signed out already; the run only says so.
+    if (error instanceof SessionExpiredError) return { alert: LOGIN_EXPIRED };
     return { alert: failureAlert(errorMessage(error)) };
   }
 }
