@@ -76,10 +76,12 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
   }, [selectedEvent, actionsSwipe.reset]);
 
   // Every calendar command renews an expired token once; a refused renewal signs out.
-  const { endExpiredSession } = props;
+  // The sign-out is read through a ref so that `call` never changes (the slot list's load depends on it).
+  const signOut = useRef(props.endExpiredSession);
+  signOut.current = props.endExpiredSession;
   const call = useCallback<CalendarCall>(
-    (cmd, args) => callWithRenewal(() => invoke(cmd, args), { onRefused: () => endExpiredSession?.() }),
-    [endExpiredSession],
+    (cmd, args) => callWithRenewal(() => invoke(cmd, args), { onRefused: () => signOut.current?.() }),
+    [],
   );
   const context: ChangeContext = { call, reload: () => void props.fetchCalendar(false), clearSelection };
   const eventsByDate = useMemo(() => groupEventsByDate(props.calEvents), [props.calEvents]);
