@@ -65,6 +65,10 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
   }, [closeTimer.start, props.onClose]);
   const sheetSwipe = useSwipeToClose({ enabled: isMobile, direction: 'down', onClose: props.onClose });
   useModalFocus(sheetRef, { onEscape: close });
+  // The inner dialogs mount after the sheet has taken the keyboard, so that one
+  // shown at once (a selection made on the calendar) is the one Escape closes first.
+  const [sheetReady, setSheetReady] = useState(false);
+  useEffect(() => setSheetReady(true), []);
 
   const clearSelection = useCallback(() => {
     setSelectedEvent(null);
@@ -381,7 +385,7 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
         </div>
       </div>
       <div onClick={stopClick}>
-        {selectedEvent && (
+        {sheetReady && selectedEvent && (
           <SlotActionsModal
             theme={theme}
             event={selectedEvent}
