@@ -7,12 +7,14 @@ import {
   rescheduleTargets,
   slotFormProblem,
   slotKind,
+  timeOffRangeProblem,
   to24HourTime,
   toggledStatus,
   type SlotForm,
 } from './slots';
 
-const ev = (id: string, date: string, time: string, summary = 'Open') => ({ id, date, time, summary });
+const ev = (id: string, date: string, time: string, summary = 'Open', description = '') => ({ id, date, time, summary, description });
+const BOOKING_NOTES = 'Services<br><br><b>PHOTOG ONLY</b><br><br>Images shot: ';
 const key = (d: Date) =>
   `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 const FORM: SlotForm = { type: 'Open', date: '2025-03-05', start: '09:00', end: '10:00', recurring: false, days: [] };
@@ -40,13 +42,16 @@ describe('time helpers', () => {
 
 describe('slot kinds', () => {
   it.each([
-    ['Open', 'open', 'Unavailable'],
-    ['Open House', 'open', 'Unavailable'],
-    ['UNAVAILABLE', 'unavailable', 'Open'],
-    ['Full Shoot - Smith', 'work', 'Open'],
-  ] as const)('%s', (summary, kind, toggled) => {
-    expect(slotKind(summary)).toBe(kind);
-    expect(toggledStatus(summary)).toBe(toggled);
+    ['Open', undefined, 'open', 'Unavailable'],
+    ['Open House', '', 'open', 'Unavailable'],
+    ['UNAVAILABLE', 'Blocked for travel', 'unavailable', 'Open'],
+    ['Full Shoot - Smith', undefined, 'work', 'Open'],
+    ['Open House', 'Services<br><br><b>PHOTOG ONLY</b><br><br>Images shot: 3', 'work', 'Open'],
+    ['Unavailable', 'note: photog only', 'work', 'Open'],
+    ['Open', 'Photog Only', 'work', 'Open'],
+  ] as const)('%s with description %j', (summary, description, kind, toggled) => {
+    expect(slotKind({ summary, description })).toBe(kind);
+    expect(toggledStatus({ summary, description })).toBe(toggled);
   });
 });
 
@@ -55,12 +60,29 @@ describe('slotFormProblem', () => {
     ['equal times', { start: '10:00', end: '10:00' }, 'End time must be after start time.'],
     ['end before start', { start: '11:00', end: '10:30' }, 'End time must be after start time.'],
     ['weekly without days', { recurring: true }, 'Please select at least one day for recurrence.'],
+    ['an empty start', { start: '' }, 'Please enter a date, a start and an end time.'],
+    ['an empty end', { end: '' }, 'Please enter a date, a start and an end time.'],
+    ['an empty date', { date: '' }, 'Please enter a date, a start and an end time.'],
+    ['an hour past 23', { start: '24:00', end: '24:30' }, 'Please enter a date, a start and an end time.'],
+    ['minutes past 59', { end: '10:60' }, 'Please enter a date, a start and an end time.'],
+    ['a time without its leading zero', { start: '9:00' }, 'Please enter a date, a start and an end time.'],
   ])('%s', (_label, overrides, message) => {
     expect(slotFormProblem({ ...FORM, ...overrides })?.message).toBe(message);
   });
 
   it('accepts a sound form', () => {
     expect(slotFormProblem({ ...FORM, recurring: true, days: [1] })).toBeNull();
+  });
+});
+
+describe('timeOffRangeProblem', () => {
+  it.each([
+    ['', '2025-03-05', 'Please choose a start and an end date.'],
+    ['2025-03-05', '', 'Please choose a start and an end date.'],
+    ['2025-03-06', '2025-03-05', 'End date must be after start date.'],
+    ['2025-03-05', '2025-03-05', null],
+  ])('%j to %j', (start, end, message) => {
+    expect(timeOffRangeProblem(start, end)?.message ?? null).toBe(message);
   });
 });
 
@@ -89,6 +111,7 @@ describe('planTimeOff', () => {
     ev('c', '2025-03-05', '11:00am', 'Unavailable'),
     ev('d', '2025-03-06', '9:00am', 'Open House'),
     ev('e', '2025-03-07', '9:00am'),
+    ev('f', '2025-03-08', '9:00am', 'Open House', BOOKING_NOTES),
   ];
 
   it('takes both ends of the range and only open slots', () => {
@@ -97,19 +120,25 @@ describe('planTimeOff', () => {
     expect(plan.openSlots.map((e) => e.id)).toEqual(['d']);
   });
 
+  it('never takes a booking titled like a slot for an open slot', () => {
+    expect(planTimeOff(events, '2025-03-08', '2025-03-08')).toEqual({ hasWork: true, openSlots: [] });
+  });
+
   it('sees no work or open slots outside the range', () => {
     expect(planTimeOff(events, '2025-03-05', '2025-03-05')).toEqual({ hasWork: false, openSlots: [] });
   });
 });
 
 describe('rescheduleTargets', () => {
-  it('keeps open and unavailable slots sorted by start time', () => {
+  it('keeps the open and unavailable slots of the day sorted by start time', () => {
     const day = [
+      ev('next-day', '2025-03-06', '12:30am'),
       ev('late', '2025-03-05', '3:00pm', 'Unavailable'),
       ev('shoot', '2025-03-05', '8:00am', 'Full Shoot'),
       ev('early', '2025-03-05', '9:30am'),
       ev('noon', '2025-03-05', '12:00pm'),
+      ev('house', '2025-03-05', '10:00am', 'Open House', BOOKING_NOTES),
     ];
-    expect(rescheduleTargets(day).map((e) => e.id)).toEqual(['early', 'noon', 'late']);
+    expect(rescheduleTargets(day, '2025-03-05').map((e) => e.id)).toEqual(['early', 'noon', 'late']);
   });
 });

@@ -3,28 +3,37 @@ import type { CalendarEventSummary } from '../booking/bookingText';
 export type SlotStatus = 'Open' | 'Unavailable';
 export type SlotKind = 'open' | 'unavailable' | 'work';
 
-type Timed = Pick<CalendarEventSummary, 'id' | 'date' | 'time' | 'summary'>;
+/** What the classifier reads; a description may be missing on a bare record. */
+export interface ClassifiedEvent {
+  summary: string;
+  description?: string | null;
+}
 
-/** A slot's status is named by its summary; anything else is booked work. */
-export function slotKind(summary: string): SlotKind {
-  const lower = (summary ?? '').toLowerCase();
+type Timed = Pick<CalendarEventSummary, 'id' | 'date' | 'time'> & ClassifiedEvent;
+
+// The photographer-only block is written into bookings alone.
+const BOOKING_BLOCK = /photog only/i;
+
+/**
+ * The one classification of every calendar event: a booking carries the
+ * photographer-only block whatever its title, so "Open House" stays work;
+ * otherwise a slot's status is named by its summary.
+ */
+export function slotKind(event: ClassifiedEvent): SlotKind {
+  if (BOOKING_BLOCK.test(event.description ?? '')) return 'work';
+  const lower = (event.summary ?? '').toLowerCase();
   if (lower.includes('unavailable')) return 'unavailable';
   if (lower.includes('open')) return 'open';
   return 'work';
 }
 
-export function isOpenSlot(summary: string): boolean {
-  return (summary ?? '').toLowerCase().includes('open');
-}
-
-export function isSlot(summary: string): boolean {
-  const lower = (summary ?? '').toLowerCase();
-  return lower.includes('open') || lower.includes('unavailable');
+export function isSlot(event: ClassifiedEvent): boolean {
+  return slotKind(event) !== 'work';
 }
 
 /** The status a toggle flips a slot to. */
-export function toggledStatus(summary: string): SlotStatus {
-  return isOpenSlot(summary) ? 'Unavailable' : 'Open';
+export function toggledStatus(event: ClassifiedEvent): SlotStatus {
+  return slotKind(event) === 'open' ? 'Unavailable' : 'Open';
 }
 
 function twelveHour(hour: number, pm: boolean, am: boolean): number {
@@ -72,12 +81,25 @@ export interface DialogText {
   kind: 'info' | 'warning' | 'error';
 }
 
+const HH_MM = /^([01]\d|2[0-3]):[0-5]\d$/;
+
 /** The dialog that refuses a form before any overlap check, or null. */
 export function slotFormProblem(form: SlotForm): DialogText | null {
+  // An empty time would pass the text comparison below ("" >= "10:00" is false).
+  if (!form.date || !HH_MM.test(form.start) || !HH_MM.test(form.end)) {
+    return { message: 'Please enter a date, a start and an end time.', title: 'Invalid Time', kind: 'error' };
+  }
   if (form.start >= form.end) return { message: 'End time must be after start time.', title: 'Invalid Time', kind: 'error' };
   if (form.recurring && form.days.length === 0) {
     return { message: 'Please select at least one day for recurrence.', title: 'Missing Days', kind: 'warning' };
   }
+  return null;
+}
+
+/** The dialog that refuses a time-off range before anything is fetched, or null. */
+export function timeOffRangeProblem(start: string, end: string): DialogText | null {
+  if (!start || !end) return { message: 'Please choose a start and an end date.', title: 'Invalid Range', kind: 'error' };
+  if (start > end) return { message: 'End date must be after start date.', title: 'Invalid Range', kind: 'error' };
   return null;
 }
 
@@ -119,18 +141,18 @@ export interface TimeOffPlan {
   openSlots: Timed[];
 }
 
-/** The loaded events between two date keys (both included): whether shoots lie there and which open slots to close. */
+/** The events between two date keys (both included): whether shoots lie there and which open slots to close. */
 export function planTimeOff(events: readonly Timed[], start: string, end: string): TimeOffPlan {
   const inRange = events.filter((event) => event.date >= start && event.date <= end);
   return {
-    hasWork: inRange.some((event) => slotKind(event.summary) === 'work'),
-    openSlots: inRange.filter((event) => isOpenSlot(event.summary)),
+    hasWork: inRange.some((event) => slotKind(event) === 'work'),
+    openSlots: inRange.filter((event) => slotKind(event) === 'open'),
   };
 }
 
-/** The slots a shoot can move onto, earliest first. */
-export function rescheduleTargets<T extends Timed>(events: readonly T[]): T[] {
+/** The slots of `date` a shoot can move onto, earliest first (the day's query may reach into the next day). */
+export function rescheduleTargets<T extends Timed>(events: readonly T[], date: string): T[] {
   return events
-    .filter((event) => isSlot(event.summary))
+    .filter((event) => event.date === date && isSlot(event))
     .sort((a, b) => minutesSinceMidnight(a.time) - minutesSinceMidnight(b.time));
 }
