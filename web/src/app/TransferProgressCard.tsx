@@ -12,6 +12,8 @@ export interface TransferProgressCardProps {
 
 /** The stop button: cancel natively, forget the batch, say so in the log. */
 export async function stopTransfer(): Promise<void> {
+  // The batch loop must not go on with its next item once the call ends.
+  transferStore.stopBatch();
   try {
     await invoke('cancel_upload');
   } catch (error) {
