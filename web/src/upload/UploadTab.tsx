@@ -284,7 +284,8 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
       await loadLocal(start);
 
       const saved = await readStoredCredentials(firmHost);
-      setConnection((form) => ({ ...form, username: saved.username, password: saved.password }));
+      // What the photographer typed meanwhile stays.
+      setConnection((form) => ({ ...form, username: form.username || saved.username, password: form.password || saved.password }));
 
       let held = false;
       try {
