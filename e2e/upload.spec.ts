@@ -278,3 +278,32 @@ test('a preview answer that arrives after the lightbox moved on is dropped', asy
   await expect(page.getByRole('dialog', { name: 'Preview of b.jpg' }).getByRole('img', { name: 'b.jpg' })).toBeVisible();
   expect(await page.getByRole('img', { name: 'b.jpg' }).getAttribute('src')).not.toBe(shown);
 });
+
+test('a phone starts in its documents folder with the firm connection in the form', async ({ page, openApp }) => {
+  const app = await openApp({ osType: 'ios', deployment: { ftp_host: 'ftp.firm.example' } });
+  mkdirSync(join(app.root, 'home', 'Documents', 'Shoot 1'), { recursive: true });
+  await page.getByRole('button', { name: 'Upload', exact: true }).click();
+  const form = page.getByRole('form', { name: 'Connection' });
+  await expect(form.getByLabel('USERNAME')).toBeFocused();
+  await form.getByRole('button', { name: 'Advanced Settings' }).click();
+  await expect(form.getByLabel('HOST')).toHaveValue('ftp.firm.example');
+  await expect(form.getByLabel('PORT')).toHaveValue(FIRM_PORT);
+  await expect(form.getByLabel('Protocol').locator('option:checked')).toHaveText('FTP with Explicit TLS (FTPS)');
+  await form.getByRole('button', { name: 'Cancel' }).click();
+
+  // One pane at a time; the local one cannot leave the documents folder.
+  await expect(pane(page, 'Remote Server')).toHaveCount(0);
+  const local = pane(page, 'Local Device');
+  await expect(local.getByTestId('local-path')).toHaveText(`\u200e${join(app.root, 'home', 'Documents')}`);
+  await expect(row(page, 'Local Device', 'Shoot 1')).toBeVisible();
+  await expect(local.getByRole('button', { name: 'Go Up' })).toBeDisabled();
+  await expect(local.getByRole('button', { name: 'Upload...' })).toHaveCount(0);
+  await expect(local.getByRole('combobox', { name: 'Quick Access' })).toHaveCount(0);
+  await row(page, 'Local Device', 'Shoot 1').click();
+  await expect(local.getByText('Empty Folder')).toBeVisible();
+  await local.getByRole('button', { name: 'Go Up' }).click();
+  await expect(row(page, 'Local Device', 'Shoot 1')).toBeVisible();
+  await page.getByRole('tab', { name: 'Server Files' }).click();
+  await expect(pane(page, 'Remote Server').getByText('Not Connected')).toBeVisible();
+  await expect(pane(page, 'Local Device')).toHaveCount(0);
+});

@@ -816,7 +816,11 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
       <NameDialog
         isOpen={nameDialog.open}
         onClose={() => setNameDialog((dialog) => ({ ...dialog, open: false }))}
-        onConfirm={(name) => void confirmName(name)}
+        onConfirm={(name) => {
+          // Enter confirms too: the dialog closes either way.
+          setNameDialog((dialog) => ({ ...dialog, open: false }));
+          void confirmName(name);
+        }}
         title={nameDialog.mode === 'rename' ? 'Rename Item' : 'New Folder'}
         initialValue={nameDialog.mode === 'rename' ? (nameDialog.file?.name ?? '') : ''}
         buttonLabel={nameDialog.mode === 'rename' ? 'Rename' : 'Create'}
