@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'no
 import { join } from 'node:path';
 import type { Page, Route } from '@playwright/test';
 import { emitNativeEvent, expect, type OpenOptions, storageValue, test } from './fakes/appFixture';
-import { type FtpPeer, startFtpPeer } from './fakes/ftpPeer';
+import { type FtpPeer, FtpPeerUnavailable, startFtpPeer } from './fakes/ftpPeer';
 import type { ServedApp } from './fakes/quellstoneServe';
 
 const FIRM_PORT = '4001';
@@ -75,7 +75,13 @@ function writeRandom(path: string, bytes: number): Buffer {
 test.describe('against vsftpd on the firm port', () => {
   let peer: FtpPeer;
   test.beforeEach(async () => {
-    peer = await startFtpPeer('vsftpd', ['--tls', 'explicit', '--port', FIRM_PORT]);
+    try {
+      peer = await startFtpPeer('vsftpd', ['--tls', 'explicit', '--port', FIRM_PORT]);
+    } catch (error) {
+      // As the C++ transfer tests do: skipped, with the reason, only where vsftpd cannot run.
+      test.skip(error instanceof FtpPeerUnavailable, String(error));
+      throw error;
+    }
   });
   test.afterEach(async () => {
     await peer?.stop();
@@ -175,7 +181,7 @@ test.describe('against the scripted server', () => {
     await refreshLocal(page);
     await select(page, 'Local Device', 'big.bin');
     await pane(page, 'Local Device').getByRole('button', { name: 'Upload (1)' }).click();
-    await expect(page.getByTestId('upload-speed')).toHaveText(/ (KB|MB)\/s$/);
+    await expect(page.getByTestId('transfer-speed')).toHaveText(/ (KB|MB)\/s$/);
     await expect.poll(() => (existsSync(join(peer.root, 'big.bin')) ? statSync(join(peer.root, 'big.bin')).size : 0)).toBeGreaterThan(0);
     await page.getByRole('button', { name: 'Stop', exact: true }).click();
     await waitForLog(page, 'Cancelled. Reconnecting...', 2_000);
@@ -205,7 +211,7 @@ test.describe('against the scripted server', () => {
     await refreshLocal(page);
     for (const name of ['one.bin', 'two.bin', 'three.bin']) await select(page, 'Local Device', name);
     await pane(page, 'Local Device').getByRole('button', { name: 'Upload (3)' }).click();
-    await expect(page.getByTestId('upload-speed')).toHaveText(/ (KB|MB)\/s$/);
+    await expect(page.getByTestId('transfer-speed')).toHaveText(/ (KB|MB)\/s$/);
 
     // The tab is left; the batch goes on and the global card shows it.
     await page.getByRole('button', { name: 'Calendar', exact: true }).click();

@@ -26,6 +26,9 @@ function peerBinary(): string {
   return join(process.env.QUELLSTONE_BUILD_DIR ?? join(REPO, 'build'), 'tests', 'ftp', 'peer', 'ftp_test_peer');
 }
 
+/** Thrown when the peer cannot run on this machine (vsftpd missing, not root). */
+export class FtpPeerUnavailable extends Error {}
+
 export async function startFtpPeer(kind: 'scripted' | 'vsftpd', args: string[] = []): Promise<FtpPeer> {
   const child: ChildProcess = spawn(peerBinary(), [kind, ...args], {
     env: { ...process.env, QUELLSTONE_SOURCE_DIR: REPO },
@@ -47,7 +50,7 @@ export async function startFtpPeer(kind: 'scripted' | 'vsftpd', args: string[] =
     });
     child.once('exit', (code) => {
       clearTimeout(timer);
-      fail(new Error(`ftp_test_peer ${kind} ended with ${code}: ${output}`));
+      fail(code === 77 ? new FtpPeerUnavailable(output.trim()) : new Error(`ftp_test_peer ${kind} ended with ${code}: ${output}`));
     });
   });
   const root = String(ready.root);

@@ -6,7 +6,8 @@
 //
 // Prints one JSON line {port, user, password, root, remote_root, ca_file}
 // once the server accepts connections, and stops it on SIGTERM, SIGINT or
-// when standard input ends (the test that started it went away).
+// when standard input ends (the test that started it went away). Exits
+// with 77 and the reason when vsftpd cannot run on this machine.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -58,7 +59,10 @@ int main(int argc, char** argv) {
     if (kind == "scripted") {
       server = std::make_unique<ftp::ScriptedServer>(ftp::ScriptedOptions{.tls = tls});
     } else if (kind == "vsftpd") {
-      if (auto why = ftp::Vsftpd::unavailable()) throw std::runtime_error(*why);
+      if (auto why = ftp::Vsftpd::unavailable()) {
+        std::cerr << *why << "\n";
+        return 77;
+      }
       server = std::make_unique<ftp::Vsftpd>(tls, ftp::test_certificates().server, port);
     } else {
       throw std::runtime_error("unknown peer " + kind);

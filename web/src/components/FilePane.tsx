@@ -81,6 +81,25 @@ function SortMenu({ sort, onChange, theme }: { sort: SortConfig; onChange: (conf
   );
 }
 
+/** A button inside a row: its click stays off the row. */
+function RowButton({ title, disabled, onPress, children }: { title: string; disabled: boolean; onPress: () => void; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      className="rename-btn"
+      title={title}
+      disabled={disabled}
+      onClick={(event) => {
+        event.stopPropagation();
+        onPress();
+      }}
+      style={{ lineHeight: 0 }}
+    >
+      {children}
+    </button>
+  );
+}
+
 export function FilePane<E extends PaneEntry>(props: FilePaneProps<E>) {
   const {
     files,
@@ -257,32 +276,12 @@ export function FilePane<E extends PaneEntry>(props: FilePaneProps<E>) {
                 )}
                 {selected && onlySelected === entry.name && (
                   <>
-                    <button
-                      type="button"
-                      className="rename-btn"
-                      title="Rename"
-                      disabled={isLoading}
-                      onClick={(event) => {
-                        event.stopPropagation();
-                        onRename(entry);
-                      }}
-                      style={{ lineHeight: 0 }}
-                    >
+                    <RowButton title="Rename" disabled={isLoading} onPress={() => onRename(entry)}>
                       <Pencil size={16} />
-                    </button>
-                    <button
-                      type="button"
-                      className="rename-btn"
-                      title="Cut (Move)"
-                      disabled={isLoading}
-                      onClick={(event) => {
-                        event.stopPropagation();
-                        onCut([entry]);
-                      }}
-                      style={{ lineHeight: 0 }}
-                    >
+                    </RowButton>
+                    <RowButton title="Cut (Move)" disabled={isLoading} onPress={() => onCut([entry])}>
                       <Scissors size={16} />
-                    </button>
+                    </RowButton>
                   </>
                 )}
               </div>
