@@ -3,7 +3,8 @@
 // firm's port 4001 for auto-connect and the file operations, the scripted
 // pyftpdlib server for stopped transfers and the idle logout.
 import { randomBytes } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page, Route } from '@playwright/test';
 import { emitNativeEvent, expect, type OpenOptions, storageValue, test } from './fakes/appFixture';
@@ -224,6 +225,33 @@ test.describe('against the scripted server', () => {
     expect(existsSync(join(peer.root, 'two.bin')) || existsSync(join(peer.root, 'three.bin'))).toBe(false);
   });
 
+  test('the desktop picker uploads a folder from outside the panes', async ({ page, openApp }) => {
+    const outside = mkdtempSync(join(tmpdir(), 'quell-pick-'));
+    try {
+      mkdirSync(join(outside, 'Drone', 'raw'), { recursive: true });
+      const one = writeRandom(join(outside, 'Drone', 'DJI_1.jpg'), 3_000);
+      const two = writeRandom(join(outside, 'Drone', 'raw', 'DJI_1.dng'), 5_192);
+      const answers = join(outside, 'answers.json');
+      writeFileSync(answers, JSON.stringify([join(outside, 'Drone')]));
+      await openUploadScreen(page, openApp, { deployment: { ftp_host: '127.0.0.1' }, env: { QUELLSTONE_DIALOG_ANSWERS: answers } });
+      await connectThroughForm(page, peer);
+      await pane(page, 'Local Device').getByRole('button', { name: 'Upload...' }).click();
+      await page.getByRole('menuitem', { name: 'Folder' }).click();
+      await waitForLog(page, 'Uploaded: Drone');
+      const lines = await logMessages(page);
+      expect(lines).toContain('Analyzing Drone...');
+      expect(lines).toContain('Uploading folder: 2 files (8 KB)');
+      expect(readFileSync(join(peer.root, 'Drone', 'DJI_1.jpg')).equals(one)).toBe(true);
+      expect(readFileSync(join(peer.root, 'Drone', 'raw', 'DJI_1.dng')).equals(two)).toBe(true);
+      const shown = readFileSync(answers + '.shown', 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+      expect(shown).toHaveLength(1);
+      expect(shown[0].args.options).toMatchObject({ directory: true, multiple: false, title: 'Select Item to Upload' });
+      await expect(row(page, 'Remote Server', 'Drone')).toBeVisible();
+    } finally {
+      rmSync(outside, { recursive: true, force: true });
+    }
+  });
+
   test('"logged-out" drops the connection on the screen', async ({ page, openApp }) => {
     await openUploadScreen(page, openApp, { deployment: { ftp_host: '127.0.0.1' } });
     await connectThroughForm(page, peer);
@@ -312,4 +340,57 @@ test('a phone starts in its documents folder with the firm connection in the for
   await page.getByRole('tab', { name: 'Server Files' }).click();
   await expect(pane(page, 'Remote Server').getByText('Not Connected')).toBeVisible();
   await expect(pane(page, 'Local Device')).toHaveCount(0);
+});
+
+test('local rename, move, delete, sort and quick access', async ({ page, openApp }) => {
+  const app = await openApp({});
+  const home = join(app.root, 'home');
+  for (const name of ['file9.jpg', 'file10.jpg', 'notes.txt']) writeFileSync(join(home, name), name);
+  mkdirSync(join(home, 'Album'));
+  mkdirSync(join(home, 'Documents'));
+  writeFileSync(join(home, 'Documents', 'in-documents.txt'), 'x');
+  await page.getByRole('button', { name: 'Upload', exact: true }).click();
+  await page.getByRole('form', { name: 'Connection' }).getByRole('button', { name: 'Cancel' }).click();
+  const local = pane(page, 'Local Device');
+  const names = () => local.getByRole('listitem').evaluateAll((rows) => rows.map((r) => r.getAttribute('aria-label')));
+
+  // Name descending by default, folders first; numbers compare by value.
+  await expect.poll(names).toEqual(['Documents', 'Album', 'notes.txt', 'file10.jpg', 'file9.jpg']);
+  await local.getByRole('button', { name: 'Sort Options' }).click();
+  await local.getByRole('menuitemradio', { name: 'Ascending' }).click();
+  await expect.poll(names).toEqual(['Album', 'Documents', 'file9.jpg', 'file10.jpg', 'notes.txt']);
+  expect(JSON.parse((await storageValue(page, 'uploadTab_localSort'))!)).toEqual({ key: 'name', dir: 'asc' });
+  await expect(local.getByText('3 files and 2 directories')).toBeVisible();
+
+  await select(page, 'Local Device', 'notes.txt');
+  await nameDialog(page, () => row(page, 'Local Device', 'notes.txt').getByTitle('Rename').click(), 'Album/notes.txt', 'Rename');
+  await expect(page.getByRole('dialog').getByRole('alert')).toBeVisible();
+  await page.getByRole('dialog').getByLabel('Name').fill('read-me.txt');
+  await page.getByRole('dialog').getByLabel('Name').press('Enter');
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  await waitForLog(page, 'Renamed to read-me.txt');
+  expect(readdirSync(home).sort()).toEqual(['Album', 'Documents', 'file10.jpg', 'file9.jpg', 'read-me.txt']);
+
+  await select(page, 'Local Device', 'file9.jpg');
+  await select(page, 'Local Device', 'file10.jpg');
+  await local.getByRole('button', { name: 'Cut 2 Items' }).click();
+  await waitForLog(page, 'Cut 2 items. Navigate to destination and paste.');
+  await row(page, 'Local Device', 'Album').click();
+  await local.getByRole('button', { name: 'Paste 2 item(s)' }).click();
+  await waitForLog(page, `Moved 2 item(s) to ${join(home, 'Album')}`);
+  expect(readdirSync(join(home, 'Album')).sort()).toEqual(['file10.jpg', 'file9.jpg']);
+
+  await select(page, 'Local Device', 'file10.jpg');
+  await local.getByRole('button', { name: 'Delete' }).click();
+  await expect(page.getByRole('alertdialog')).toContainText('Delete 1 item?');
+  await expect(page.getByRole('alertdialog')).toContainText('Permanently delete from Local Storage? This cannot be undone.');
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Delete', exact: true }).click();
+  await waitForLog(page, 'Deleted local: file10.jpg');
+  expect(readdirSync(join(home, 'Album'))).toEqual(['file9.jpg']);
+
+  await local.getByRole('combobox', { name: 'Quick Access' }).selectOption({ label: 'Documents' });
+  await expect(row(page, 'Local Device', 'in-documents.txt')).toBeVisible();
+  expect(await storageValue(page, 'uploadTab_lastLocalPath')).toBe(join(home, 'Documents'));
+  await local.getByRole('button', { name: 'Go Up' }).click();
+  await expect(row(page, 'Local Device', 'Album')).toBeVisible();
 });

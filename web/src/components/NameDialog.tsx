@@ -89,7 +89,10 @@ function OpenNameDialog({ onClose, onConfirm, title, initialValue, buttonLabel, 
               setProblem(null);
             }}
             onKeyDown={(event) => {
-              if (event.key === 'Enter') confirm(text);
+              if (event.key !== 'Enter') return;
+              // Focus goes back to the button that opened the dialog: the key must not press it.
+              event.preventDefault();
+              confirm(text);
             }}
             style={{
               flex: 1,
