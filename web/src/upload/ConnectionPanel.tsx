@@ -1,6 +1,7 @@
 // The connection bar of the upload screen and the form it opens.
 import { ChevronDown, ChevronRight, LogOut, Server, Settings, Wifi, WifiOff } from 'lucide-react';
-import type { CSSProperties } from 'react';
+import { type CSSProperties, useRef } from 'react';
+import { useModalFocus } from '../components/useModalFocus';
 import type { Theme } from '../theme/theme';
 import type { ConnectionForm } from './credentials';
 
@@ -68,8 +69,12 @@ export function ConnectionFormLayer(props: ConnectionPanelProps) {
   };
   const caption: CSSProperties = { display: 'block', fontSize: 11, fontWeight: 700, marginBottom: 4, color: theme.tabInactive };
   const set = (key: keyof ConnectionForm, value: string) => onChange({ ...connection, [key]: value });
+  const layer = useRef<HTMLDivElement>(null);
+  useModalFocus(layer, { onEscape: () => props.onToggleForm(false) });
   return (
     <div
+      ref={layer}
+      tabIndex={-1}
       data-testid="connection-backdrop"
       onClick={(event) => {
         if (event.target === event.currentTarget) props.onToggleForm(false);
@@ -97,7 +102,7 @@ export function ConnectionFormLayer(props: ConnectionPanelProps) {
         <div style={{ display: 'flex', gap: 12 }}>
           <label style={{ flex: 1 }}>
             <span style={caption}>USERNAME</span>
-            <input autoFocus type="text" value={connection.username} onChange={(e) => set('username', e.target.value)} style={field} />
+            <input data-autofocus type="text" value={connection.username} onChange={(e) => set('username', e.target.value)} style={field} />
           </label>
           <label style={{ flex: 1 }}>
             <span style={caption}>PASSWORD</span>
