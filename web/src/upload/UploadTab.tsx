@@ -3,7 +3,7 @@
 // running batch and the log. The batch itself lives in the transfer store
 // and outlives the screen.
 import { ArrowLeft, ClipboardPaste, CloudUpload, FolderPlus, Scissors, Trash2 } from 'lucide-react';
-import { type CSSProperties, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { detectMobile } from '../app/tabs';
 import { DeleteConfirmDialog } from '../components/DeleteConfirmDialog';
 import { FilePane, type SortConfig } from '../components/FilePane';
@@ -21,6 +21,8 @@ import { errorText, firmFtpHost, fs, invoke, joinLocal, listen, osType, path as 
 import { remoteChildPath, remoteParent } from './remotePaths';
 import { DEFAULT_SORT, parseSort, sortEntries } from './sortEntries';
 import { type FileEntry, LOG_STORAGE_KEY, transferStore } from './transferStore';
+import { ActionButton, ExternalUploadMenu, QuickAccessSelect } from './PaneActions';
+import { type QuickPlace, quickAccessPlaces } from './quickAccess';
 import { UploadFooter } from './UploadFooter';
 
 export interface UploadTabProps extends TransferSettings {
@@ -29,11 +31,6 @@ export interface UploadTabProps extends TransferSettings {
 }
 
 type PaneType = 'local' | 'remote';
-
-interface QuickPlace {
-  label: string;
-  path: string;
-}
 
 interface Clipboard {
   entries: PaneEntry[];
@@ -54,38 +51,6 @@ function connectArgs(form: ConnectionForm) {
 
 function storedSort(type: PaneType): SortConfig {
   return parseSort(readJson(SORT_KEYS[type])) ?? DEFAULT_SORT;
-}
-
-/** Quick folders exclude drive roots ("C:\"), "/" and what lies under "/Volumes". */
-function isDrivePlace(place: string): boolean {
-  return /^[A-Za-z]:\\$/.test(place) || place === '/' || place.startsWith('/Volumes');
-}
-
-async function quickAccessPlaces(): Promise<QuickPlace[]> {
-  let drives: Array<{ name: string; path: string }> = [];
-  try {
-    drives = await invoke('get_local_drives');
-  } catch (error) {
-    console.error('Failed to list drives:', error);
-  }
-  try {
-    const [home, desktop, documents, downloads] = await Promise.all([
-      paths.homeDir(),
-      paths.desktopDir(),
-      paths.documentDir(),
-      paths.downloadDir(),
-    ]);
-    return [
-      { label: 'Home', path: home },
-      { label: 'Desktop', path: desktop },
-      { label: 'Documents', path: documents },
-      { label: 'Downloads', path: downloads },
-      ...drives.map((drive) => ({ label: drive.name, path: drive.path })),
-    ];
-  } catch (error) {
-    console.error('Failed to resolve the quick-access folders:', error);
-    return [];
-  }
 }
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
@@ -544,129 +509,68 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
   // --- Layout --------------------------------------------------------------
 
   const iconSize = isMobile ? 20 : 16;
-  const actionButton: CSSProperties = { display: 'flex', alignItems: 'center', gap: 4, padding: isMobile ? '8px 10px' : '4px 8px' };
+  const button = { disabled: isBusy, isMobile };
   const pasteButton = (type: PaneType) =>
     clipboard?.type === type && (type === 'local' || isConnected) ? (
-      <button
-        type="button"
+      <ActionButton
+        {...button}
         title={`Paste ${clipboard.entries.length} item(s)`}
-        aria-label={`Paste ${clipboard.entries.length} item(s)`}
-        disabled={isBusy}
+        icon={<ClipboardPaste size={iconSize} />}
+        fill="#eab308"
         onClick={() => void paste()}
-        style={{ ...actionButton, background: '#eab308', color: '#fff' }}
-      >
-        <ClipboardPaste size={iconSize} />
-      </button>
+      />
     ) : null;
   const cutButton = (type: PaneType, names: string[], files: PaneEntry[]) =>
     names.length > 1 && (type === 'local' || isConnected) ? (
-      <button
-        type="button"
+      <ActionButton
+        {...button}
         title={`Cut ${names.length} Items`}
-        aria-label={`Cut ${names.length} Items`}
-        disabled={isBusy}
+        icon={<Scissors size={iconSize} />}
         onClick={() => cut(type, files.filter((file) => names.includes(file.name)))}
-        style={actionButton}
-      >
-        <Scissors size={iconSize} />
-      </button>
+      />
     ) : null;
   const newFolderButton = (type: PaneType, disabled: boolean) => (
-    <button
-      type="button"
-      title="New Folder"
-      aria-label="New Folder"
+    <ActionButton
+      {...button}
       disabled={disabled || isBusy}
+      title="New Folder"
+      icon={<FolderPlus size={iconSize} />}
       onClick={() => setNameDialog({ open: true, mode: 'newfolder', file: null, type })}
-      style={actionButton}
-    >
-      <FolderPlus size={iconSize} />
-    </button>
+    />
   );
   const deleteButton = (type: PaneType, count: number) => (
-    <button
-      type="button"
-      title="Delete"
-      aria-label="Delete"
+    <ActionButton
+      {...button}
       disabled={count === 0 || isBusy}
+      title="Delete"
+      icon={<Trash2 size={iconSize} color="#ef4444" />}
       onClick={() => setDeleteDialog({ open: true, count, type })}
-      style={actionButton}
-    >
-      <Trash2 size={iconSize} color="#ef4444" />
-    </button>
+    />
   );
 
-  const quickFolders = quickAccess.filter((place) => !isDrivePlace(place.path));
-  const drivePlaces = quickAccess.filter((place) => isDrivePlace(place.path));
   const localActions = (
     <>
-      {!isMobile && quickAccess.length > 0 && (
-        <select
-          aria-label="Quick Access"
-          value=""
-          disabled={isBusy}
-          onChange={(event) => showLocal(event.target.value)}
-          style={{ maxWidth: 140 }}
-        >
-          <option value="" disabled>
-            Quick Access...
-          </option>
-          <optgroup label="Quick Folders">
-            {quickFolders.map((place) => (
-              <option key={place.path} value={place.path}>
-                {place.label}
-              </option>
-            ))}
-          </optgroup>
-          <optgroup label="Drives & Volumes">
-            {drivePlaces.map((place) => (
-              <option key={place.path} value={place.path}>
-                {place.label}
-              </option>
-            ))}
-          </optgroup>
-        </select>
-      )}
+      {!isMobile && quickAccess.length > 0 && <QuickAccessSelect places={quickAccess} disabled={isBusy} onChoose={showLocal} />}
       {pasteButton('local')}
       {selectedLocal.length > 0 && isConnected ? (
-        <button type="button" disabled={isBusy} onClick={startUpload} style={{ ...actionButton, background: theme.highlight, color: '#fff' }}>
-          <CloudUpload size={iconSize} />
-          {` Upload (${selectedLocal.length})`}
-        </button>
+        <ActionButton
+          {...button}
+          title="Upload"
+          label={` Upload (${selectedLocal.length})`}
+          icon={<CloudUpload size={iconSize} />}
+          fill={theme.highlight}
+          onClick={startUpload}
+        />
       ) : (
         !isMobile && (
-          <div style={{ position: 'relative' }}>
-            <button
-              type="button"
-              title="Pick External Item"
-              disabled={!isConnected || isBusy}
-              onClick={() => setShowUploadMenu(!showUploadMenu)}
-              style={actionButton}
-            >
-              <CloudUpload size={iconSize} /> Upload...
-            </button>
-            {showUploadMenu && (
-              <div
-                role="menu"
-                style={{
-                  position: 'absolute',
-                  top: '100%',
-                  right: 0,
-                  zIndex: 20,
-                  background: theme.cardBg,
-                  border: `1px solid ${theme.borderColor}`,
-                  borderRadius: 6,
-                }}
-              >
-                <button type="button" role="menuitem" onClick={() => startPicked(false)} style={{ display: 'block', width: '100%' }}>
-                  {' File'}
-                </button>
-                <button type="button" role="menuitem" onClick={() => startPicked(true)} style={{ display: 'block', width: '100%' }}>
-                  {' Folder'}
-                </button>
-              </div>
-            )}
-          </div>
+          <ExternalUploadMenu
+            open={showUploadMenu}
+            onToggle={() => setShowUploadMenu(!showUploadMenu)}
+            onPick={startPicked}
+            disabled={!isConnected || isBusy}
+            iconSize={iconSize}
+            theme={theme}
+          />
         )
       )}
       {cutButton('local', selectedLocal, localFiles)}
@@ -678,10 +582,14 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
     <>
       {pasteButton('remote')}
       {selectedRemote.length > 0 && isConnected ? (
-        <button type="button" disabled={isBusy} onClick={startDownload} style={{ ...actionButton, background: '#10b981', color: '#fff' }}>
-          <ArrowLeft size={iconSize} />
-          {` Download (${selectedRemote.length})`}
-        </button>
+        <ActionButton
+          {...button}
+          title="Download"
+          label={` Download (${selectedRemote.length})`}
+          icon={<ArrowLeft size={iconSize} />}
+          fill="#10b981"
+          onClick={startDownload}
+        />
       ) : (
         newFolderButton('remote', !isConnected)
       )}
