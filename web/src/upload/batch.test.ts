@@ -7,7 +7,7 @@ const native = vi.hoisted(() => ({
     stat: vi.fn(async () => ({ size: 100 })),
     readDir: vi.fn(async () => [] as Array<{ name: string; isDirectory: boolean }>),
   },
-  dialog: { open: vi.fn() },
+  dialog: { open: vi.fn<(options: unknown) => Promise<string | string[] | null>>() },
   errorText: (e: unknown) => String(e),
   joinLocal: async (folder: string, name: string) => `${folder}/${name}`,
 }));
@@ -15,7 +15,7 @@ vi.mock('./native', () => native);
 vi.mock('../app/native', () => ({ invoke: native.invoke, listen: vi.fn(() => Promise.resolve(() => {})) }));
 
 import { stopTransfer } from '../app/TransferProgressCard';
-import { downloadSelection, uploadSelection } from './batch';
+import { downloadSelection, uploadPicked, uploadSelection } from './batch';
 import { transferStore } from './transferStore';
 
 const form = { host: 'h', port: '4001', username: 'u', password: 'p', tlsMode: 'explicit' };
@@ -137,5 +137,37 @@ describe('download batch', () => {
     await running;
     expect(sent('ftp_download')).toHaveLength(1);
     expect(messages().at(-1)).toBe('success: Downloaded: a.jpg');
+  });
+});
+
+describe('picker upload', () => {
+  it.each([
+    ['a file', false, '/outside/clip.mov', 'clip.mov', 'info: Analyzing clip.mov...'],
+    ['a folder', true, 'C:\\shoots\\Drone', 'Drone', 'info: Uploading folder: 0 files (0 KB)'],
+  ])('uploads %s picked outside the panes', async (_what, directory, picked, name, line) => {
+    native.dialog.open.mockResolvedValueOnce(picked);
+    native.invoke.mockResolvedValue(null);
+    await uploadPicked(directory, '/in', form, settings);
+    expect(native.dialog.open).toHaveBeenCalledWith({ directory, multiple: false, title: 'Select Item to Upload' });
+    expect(sent('upload_file_ftp')).toEqual([expect.objectContaining({ localPath: picked, isDirectory: directory, remoteTarget: '/in' })]);
+    expect(messages()).toContain(line);
+    expect(messages().at(-1)).toBe(`success: Uploaded: ${name}`);
+  });
+
+  it('does nothing when nothing is picked, and logs every failure as a selection error', async () => {
+    native.dialog.open.mockResolvedValueOnce(null);
+    await uploadPicked(false, '/in', form, settings);
+    expect(messages()).toEqual([]);
+    native.dialog.open.mockRejectedValueOnce('picker unavailable');
+    await uploadPicked(false, '/in', form, settings);
+    native.dialog.open.mockResolvedValueOnce('/outside/a.jpg');
+    native.invoke.mockRejectedValueOnce('Upload cancelled by user');
+    await uploadPicked(false, '/in', form, settings);
+    expect(messages()).toEqual([
+      'error: Selection Error: picker unavailable',
+      'info: Analyzing a.jpg...',
+      'error: Selection Error: Upload cancelled by user',
+    ]);
+    expect(transferStore.isActive).toBe(false);
   });
 });

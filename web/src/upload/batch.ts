@@ -167,7 +167,13 @@ export async function uploadPicked(
   form: ConnectionForm,
   settings: TransferSettings,
 ): Promise<void> {
-  const picked = await dialog.open({ directory, multiple: false, title: 'Select Item to Upload' });
+  let picked: string | string[] | null;
+  try {
+    picked = await dialog.open({ directory, multiple: false, title: 'Select Item to Upload' });
+  } catch (failure) {
+    transferStore.log(`Selection Error: ${errorText(failure)}`, 'error');
+    return;
+  }
   const path = Array.isArray(picked) ? picked[0] : picked;
   if (!path) return;
   const name = path.split(/[/\\]/).pop() || (directory ? 'folder' : 'file');
@@ -178,13 +184,7 @@ export async function uploadPicked(
       tally = await walkLocal(path);
       transferStore.log(`Uploading folder: ${tally.count} files (${Math.round(tally.bytes / 1024)} KB)`, 'info');
     } else {
-      let size = 0;
-      try {
-        size = (await fs.stat(path)).size ?? 0;
-      } catch {
-        // Counted as 0 bytes: the file's own progress still shows.
-      }
-      tally = oneFile(name, size);
+      tally = oneFile(name, await localSize(path));
     }
     setTotals(tally);
     await invoke('upload_file_ftp', uploadArgs(path, directory, remotePath, form, settings));
