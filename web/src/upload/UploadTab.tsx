@@ -17,7 +17,8 @@ import { type TransferSettings, downloadSelection, uploadPicked, uploadSelection
 import { ConnectionBar, ConnectionFormLayer } from './ConnectionPanel';
 import { type ConnectionForm, readStoredCredentials, saveConnection } from './credentials';
 import { type LocalEntry, readLocalEntries } from './localEntries';
-import { errorText, firmFtpHost, fs, invoke, joinLocal, listen, osType, path as paths } from './native';
+import { errorText, firmFtpHost, invoke, joinLocal, listen, osType, path as paths } from './native';
+import { type PaneType, childPathOn, deleteOn, makeFolderOn, renameOn } from './paneSides';
 import { remoteChildPath, remoteParent } from './remotePaths';
 import { DEFAULT_SORT, parseSort, sortEntries } from './sortEntries';
 import { type FileEntry, LOG_STORAGE_KEY, transferStore } from './transferStore';
@@ -29,8 +30,6 @@ export interface UploadTabProps extends TransferSettings {
   theme: Theme;
   darkMode?: boolean;
 }
-
-type PaneType = 'local' | 'remote';
 
 interface Clipboard {
   entries: PaneEntry[];
@@ -413,11 +412,10 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
     try {
       let moved = 0;
       for (const entry of entries) {
-        const from = type === 'local' ? await joinLocal(source, entry.name) : remoteChildPath(source, entry.name);
-        const to = type === 'local' ? await joinLocal(target, entry.name) : remoteChildPath(target, entry.name);
+        const from = await childPathOn(type, source, entry.name);
+        const to = await childPathOn(type, target, entry.name);
         if (from === to) continue;
-        if (type === 'local') await fs.rename(from, to);
-        else await invoke('ftp_rename', { oldPath: from, newPath: to });
+        await renameOn(type, from, to);
         moved += 1;
       }
       if (moved > 0) log(`Moved ${moved} item(s) to ${target}`, 'success');
@@ -436,16 +434,15 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
     setIsBusy(true);
     for (const name of names) {
       try {
-        if (type === 'local') {
-          await fs.remove(await joinLocal(localPath, name), { recursive: true });
-          log(`Deleted local: ${name}`, 'success');
-        } else {
+        let isDir = true;
+        if (type === 'remote') {
           if (!connectedAtConfirm || !latest.current.isConnected) break;
           const entry = remoteFiles.find((e) => e.name === name);
           if (!entry) continue;
-          await invoke('ftp_delete', { path: remoteChildPath(remotePath, name), isDir: entry.is_dir });
-          log(`Deleted remote: ${name}`, 'success');
+          isDir = entry.is_dir;
         }
+        await deleteOn(type, await childPathOn(type, type === 'local' ? localPath : remotePath, name), isDir);
+        log(`Deleted ${type}: ${name}`, 'success');
       } catch (error) {
         log(`Failed to delete ${name}: ${errorText(error)}`, 'error');
       }
@@ -459,16 +456,15 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
   const confirmName = async (name: string) => {
     const { mode, file, type } = nameDialog;
     if (name === '') return;
+    const folder = type === 'local' ? localPath : remotePath;
     try {
       if (mode === 'rename') {
         if (!file || name === file.name) return;
-        if (type === 'local') await fs.rename(await joinLocal(localPath, file.name), await joinLocal(localPath, name));
-        else await invoke('ftp_rename', { oldPath: remoteChildPath(remotePath, file.name), newPath: remoteChildPath(remotePath, name) });
+        await renameOn(type, await childPathOn(type, folder, file.name), await childPathOn(type, folder, name));
         await reload(type);
         log(`Renamed to ${name}`, 'success');
       } else {
-        if (type === 'local') await fs.mkdir(await joinLocal(localPath, name));
-        else await invoke('ftp_make_directory', { path: remoteChildPath(remotePath, name) });
+        await makeFolderOn(type, await childPathOn(type, folder, name));
         await reload(type);
         log(`Created folder: ${name}`, 'success');
       }
