@@ -12,6 +12,7 @@ import { MediaLightbox } from './MediaLightbox';
 
 afterEach(() => {
   cleanup();
+  vi.useRealTimers();
   bridge.invoke.mockReset();
 });
 
@@ -64,6 +65,30 @@ describe('MediaLightbox', () => {
     const video = view.container.querySelector('video')!;
     expect(video.getAttribute('src')).toBe('http://127.0.0.1:4242/stream?path=%2Fshoot%2Fc%20mov%2Fc.mov');
     fireEvent.keyDown(document.activeElement ?? window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('follows swipes on small screens: sideways past 50 px changes the item, down past 80 px closes', async () => {
+    vi.useFakeTimers();
+    bridge.invoke.mockResolvedValue('data:image/jpeg;base64,AAAA');
+    const onClose = vi.fn();
+    render(<MediaLightbox siblings={siblings} initialIndex={0} isSmallScreen onClose={onClose} />);
+    const media = screen.getByTestId('lightbox-media');
+    const swipe = async (dx: number, dy: number) => {
+      fireEvent.touchStart(media, { touches: [{ clientX: 200, clientY: 300 }] });
+      fireEvent.touchMove(media, { touches: [{ clientX: 200 + dx, clientY: 300 + dy }] });
+      fireEvent.touchEnd(media, { touches: [] });
+      await act(async () => vi.advanceTimersByTime(600));
+    };
+    await swipe(-50, 0);
+    expect(screen.getByText('1 of 3')).toBeTruthy();
+    await swipe(-51, 0);
+    expect(screen.getByText('2 of 3')).toBeTruthy();
+    await swipe(60, 0);
+    expect(screen.getByText('1 of 3')).toBeTruthy();
+    await swipe(0, 80);
+    expect(onClose).not.toHaveBeenCalled();
+    await swipe(0, 81);
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
