@@ -253,9 +253,22 @@ test.describe('against the scripted server', () => {
   });
 
   test('"logged-out" drops the connection on the screen', async ({ page, openApp }) => {
+    mkdirSync(join(peer.root, 'kept'));
+    writeFileSync(join(peer.root, 'kept', 'one.jpg'), 'x');
     await openUploadScreen(page, openApp, { deployment: { ftp_host: '127.0.0.1' } });
     await connectThroughForm(page, peer);
-    await expect(pane(page, 'Remote Server').getByText('Empty Folder')).toBeVisible();
+    await row(page, 'Remote Server', 'kept').click();
+    await expect(row(page, 'Remote Server', 'one.jpg')).toBeVisible();
+
+    // Back on the tab with the connection held: the cached folder again, no auto-connect.
+    writeFileSync(join(peer.root, 'kept', 'two.jpg'), 'x');
+    await page.getByRole('button', { name: 'Calendar', exact: true }).click();
+    await page.getByRole('button', { name: 'Upload', exact: true }).click();
+    await expect(page.getByTestId('connection-label')).toHaveText('127.0.0.1');
+    await expect(pane(page, 'Remote Server').getByTestId('remote-path')).toHaveText('\u200e/kept');
+    await expect(row(page, 'Remote Server', 'two.jpg')).toBeVisible();
+    expect(await logMessages(page)).not.toContain('Auto-connecting...');
+
     await emitNativeEvent(page, 'logged-out', null);
     await expect(page.getByTestId('connection-label')).toHaveText('Not Connected');
     await waitForLog(page, 'Disconnected due to inactivity.');
