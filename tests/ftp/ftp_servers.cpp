@@ -188,7 +188,7 @@ std::optional<std::string> Vsftpd::unavailable() {
   return std::nullopt;
 }
 
-Vsftpd::Vsftpd(Tls tls, CertificatePair certificate) {
+Vsftpd::Vsftpd(Tls tls, CertificatePair certificate, uint16_t port) {
   user_ = kTestUser;
   password_ = test_user_password();
   // Sessions run as the test user: it must reach and write its folder.
@@ -202,9 +202,10 @@ Vsftpd::Vsftpd(Tls tls, CertificatePair certificate) {
   std::string config = dir_ / "vsftpd.conf";
   std::string output = dir_ / "vsftpd.out";
   // The port is chosen before vsftpd binds it; a test program beside this
-  // one may take it first, so a server that cannot start tries another.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    port_ = free_port();
+  // one may take it first, so a server that cannot start tries another
+  // (a port the caller fixed is tried once).
+  for (int attempt = 0; attempt < (port ? 1 : 3); ++attempt) {
+    port_ = port ? port : free_port();
     std::ofstream out(config);
     for (const std::string& line :
          std::vector<std::string>{"listen=YES",

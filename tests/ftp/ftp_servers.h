@@ -81,8 +81,8 @@ class Vsftpd : public TestFtpServer {
   // Why vsftpd cannot run on this machine, or nothing when it can.
   static std::optional<std::string> unavailable();
   // Tls::None turns TLS off (AUTH TLS is refused); Explicit also admits
-  // clear sessions.
-  explicit Vsftpd(Tls tls, CertificatePair certificate = test_certificates().server);
+  // clear sessions. `port` 0 lets the fixture choose a free one.
+  explicit Vsftpd(Tls tls, CertificatePair certificate = test_certificates().server, uint16_t port = 0);
   std::string log_text() const override;
   std::string remote_root() const override { return root_; }
 

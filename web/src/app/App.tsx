@@ -14,7 +14,8 @@ import { CalendarTab } from '../calendar/CalendarTab';
 import { GeneratorTab } from '../generator/GeneratorTab';
 import { StatsTab } from '../stats/StatsTab';
 import { type SettingsStoreHandle, type Unlisten, appVersion, emit, invoke, listen, loadSettingsStore, osType } from './native';
-import { SorterPlaceholder, UploadPlaceholder } from './placeholders';
+import { SorterPlaceholder } from './placeholders';
+import { UploadTab } from '../upload/UploadTab';
 import { readStoredSettings } from './settingsLoad';
 import { Sidebar } from './Sidebar';
 import { type TabKey, chooseStartTab, detectMobile, servedTab } from './tabs';
@@ -262,7 +263,15 @@ export default function App() {
       case 'sorter':
         return <SorterPlaceholder theme={theme} />;
       case 'upload':
-        return <UploadPlaceholder theme={theme} />;
+        return (
+          <UploadTab
+            theme={theme}
+            darkMode={darkMode}
+            conflictAction={settings.conflictAction}
+            uploadSpeedLimit={settings.uploadSpeedLimit}
+            downloadSpeedLimit={settings.downloadSpeedLimit}
+          />
+        );
       case 'stats':
         return <StatsTab theme={theme} isMobile={isMobile} tokenExists={tokenExists} onSessionExpired={session.endExpiredSession} />;
       case 'settings':

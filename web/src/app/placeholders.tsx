@@ -17,7 +17,3 @@ export function SorterPlaceholder({ theme }: { theme: Theme }) {
   return <Placeholder title="Files" theme={theme} />;
 }
 
-export function UploadPlaceholder({ theme }: { theme: Theme }) {
-  return <Placeholder title="Upload" theme={theme} />;
-}
-

@@ -19,7 +19,8 @@ export interface FileEntry {
   name: string;
   is_dir: boolean;
   size: number;
-  modified: string;
+  /** Epoch milliseconds; 0 when the listing gives no time. */
+  modified: number;
 }
 
 export type LogType = 'info' | 'error' | 'success' | string;
@@ -34,6 +35,11 @@ export interface BatchStatus {
   active: boolean;
   totalItems: number;
   currentItemIndex: number;
+}
+
+/** One batch run; Stop marks it, and its loop looks before every item. */
+export interface BatchToken {
+  stopped: boolean;
 }
 
 export const LOG_STORAGE_KEY = 'uploadTab_logs';
@@ -70,6 +76,8 @@ export const transferStore = {
   currentGlobalPercent: 0,
   isActive: false,
   listeners: new Set<Listener>(),
+  /** The batch started last; a newer batch replaces it, `reset` keeps it. */
+  batchToken: null as BatchToken | null,
 
   subscribe(listener: Listener): () => void {
     transferStore.listeners.add(listener);
@@ -90,6 +98,23 @@ export const transferStore = {
     writeText(LOG_STORAGE_KEY, JSON.stringify(logs));
     transferStore.emitChange();
     return entry;
+  },
+
+  /** A fresh token for a batch that starts now. */
+  startBatch(): BatchToken {
+    const token: BatchToken = { stopped: false };
+    transferStore.batchToken = token;
+    return token;
+  },
+
+  /** Marks the running batch stopped: its loop sends no further item. */
+  stopBatch(): void {
+    if (transferStore.batchToken) transferStore.batchToken.stopped = true;
+  },
+
+  /** Whether `token` still names the batch started last. */
+  isCurrentBatch(token: BatchToken): boolean {
+    return transferStore.batchToken === token;
   },
 
   reset(): void {
