@@ -49,6 +49,11 @@ describe('findShootEvent', () => {
     expect(findShootEvent(events, '1_9am_x')?.id).toBe('work');
     expect(findShootEvent(events.slice(0, 2), '1_9am_x')).toBeNull();
   });
+
+  it('takes a booking carrying the photographer-only block whatever its title', () => {
+    const events = [event('slot', '9:00am', 'Open'), event('house', '9:00am', 'Open House', { description: '<b>PHOTOG ONLY</b><br>*' })];
+    expect(findShootEvent(events, '1_9am_x')?.id).toBe('house');
+  });
 });
 
 describe('dates', () => {
@@ -75,8 +80,9 @@ describe('todaysShootList', () => {
       event('early', '8:30am'),
       event('midnight', '12:15am'),
       event('odd', 'all day'),
+      event('house', '9:00am', 'Open House', { description: '<b>PHOTOG ONLY</b>' }),
       event('tomorrow', '7:00am', 'Full Shoot', { date: '2025-03-08' }),
     ]);
-    expect(list.map((e) => e.id)).toEqual(['odd', 'midnight', 'early', 'noon', 'late', 'tomorrow']);
+    expect(list.map((e) => e.id)).toEqual(['odd', 'midnight', 'early', 'house', 'noon', 'late', 'tomorrow']);
   });
 });

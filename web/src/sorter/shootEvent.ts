@@ -50,7 +50,7 @@ export function findShootEvent(events: readonly CalendarEventSummary[], shoot: s
         at.hour === wanted.hour &&
         at.minute === wanted.minute &&
         at.pm === wanted.pm &&
-        slotKind(event.summary) === 'work'
+        slotKind(event) === 'work'
       );
     }) ?? null
   );
@@ -76,5 +76,5 @@ export function todaysShootList(events: readonly CalendarEventSummary[]): Calend
       if (a.date !== b.date) return a.date < b.date ? -1 : 1;
       return minutesSinceMidnight(a.time) - minutesSinceMidnight(b.time);
     })
-    .filter((event) => slotKind(event.summary) === 'work');
+    .filter((event) => slotKind(event) === 'work');
 }
