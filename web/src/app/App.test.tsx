@@ -7,6 +7,7 @@ vi.mock('../calendar/CalendarTab', () => import('./testing/calendarTabDouble'));
 vi.mock('../generator/GeneratorTab', () => import('./testing/screenDoubles'));
 vi.mock('../stats/StatsTab', () => import('./testing/screenDoubles'));
 vi.mock('../upload/UploadTab', () => import('./testing/screenDoubles'));
+vi.mock('../sorter/SorterTab', () => import('./testing/screenDoubles'));
 
 import App from './App';
 import { reportFrontendError } from './crashReport';

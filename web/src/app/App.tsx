@@ -14,7 +14,8 @@ import { CalendarTab } from '../calendar/CalendarTab';
 import { GeneratorTab } from '../generator/GeneratorTab';
 import { StatsTab } from '../stats/StatsTab';
 import { type SettingsStoreHandle, type Unlisten, appVersion, emit, invoke, listen, loadSettingsStore, osType } from './native';
-import { SorterPlaceholder } from './placeholders';
+import { exposureSetting } from '../sorter/previewHandoff';
+import { SorterTab } from '../sorter/SorterTab';
 import { UploadTab } from '../upload/UploadTab';
 import { readStoredSettings } from './settingsLoad';
 import { Sidebar } from './Sidebar';
@@ -261,7 +262,17 @@ export default function App() {
           />
         );
       case 'sorter':
-        return <SorterPlaceholder theme={theme} />;
+        return (
+          <SorterTab
+            theme={theme}
+            isMobile={isMobile}
+            includeExtras={settings.includeExtras}
+            autoAerials={settings.autoAerials}
+            autoVideos={settings.autoVideos}
+            numberVideosInOrder={settings.numberVideosInOrder}
+            defaultExposure={exposureSetting(settings.defaultExposure)}
+          />
+        );
       case 'upload':
         return (
           <UploadTab

@@ -1,4 +1,4 @@
-// Stand-ins for the folder generator, statistics and upload screens in the root's
+// Stand-ins for the folder generator, sorter, statistics and upload screens in the root's
 // tests, which check only which tab the root shows.
 export function GeneratorTab() {
   return <h2>Folders</h2>;
@@ -10,4 +10,8 @@ export function StatsTab() {
 
 export function UploadTab() {
   return <h2>Upload</h2>;
+}
+
+export function SorterTab() {
+  return <h2>Files</h2>;
 }
