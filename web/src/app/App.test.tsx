@@ -6,6 +6,7 @@ vi.mock('./native', () => import('./testing/nativeDouble'));
 vi.mock('../calendar/CalendarTab', () => import('./testing/calendarTabDouble'));
 vi.mock('../generator/GeneratorTab', () => import('./testing/screenDoubles'));
 vi.mock('../stats/StatsTab', () => import('./testing/screenDoubles'));
+vi.mock('../sorter/SorterTab', () => import('./testing/screenDoubles'));
 
 import App from './App';
 import { reportFrontendError } from './crashReport';

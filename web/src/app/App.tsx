@@ -14,7 +14,9 @@ import { CalendarTab } from '../calendar/CalendarTab';
 import { GeneratorTab } from '../generator/GeneratorTab';
 import { StatsTab } from '../stats/StatsTab';
 import { type SettingsStoreHandle, type Unlisten, appVersion, emit, invoke, listen, loadSettingsStore, osType } from './native';
-import { SorterPlaceholder, UploadPlaceholder } from './placeholders';
+import { exposureSetting } from '../sorter/previewHandoff';
+import { SorterTab } from '../sorter/SorterTab';
+import { UploadPlaceholder } from './placeholders';
 import { readStoredSettings } from './settingsLoad';
 import { Sidebar } from './Sidebar';
 import { type TabKey, chooseStartTab, detectMobile, servedTab } from './tabs';
@@ -258,7 +260,17 @@ export default function App() {
           />
         );
       case 'sorter':
-        return <SorterPlaceholder theme={theme} />;
+        return (
+          <SorterTab
+            theme={theme}
+            isMobile={isMobile}
+            includeExtras={settings.includeExtras}
+            autoAerials={settings.autoAerials}
+            autoVideos={settings.autoVideos}
+            numberVideosInOrder={settings.numberVideosInOrder}
+            defaultExposure={exposureSetting(settings.defaultExposure)}
+          />
+        );
       case 'upload':
         return <UploadPlaceholder theme={theme} />;
       case 'stats':

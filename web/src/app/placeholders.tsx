@@ -13,10 +13,6 @@ function Placeholder({ title, theme, children }: { title: string; theme: Theme; 
   );
 }
 
-export function SorterPlaceholder({ theme }: { theme: Theme }) {
-  return <Placeholder title="Files" theme={theme} />;
-}
-
 export function UploadPlaceholder({ theme }: { theme: Theme }) {
   return <Placeholder title="Upload" theme={theme} />;
 }

@@ -1,4 +1,4 @@
-// Stand-ins for the folder generator and statistics screens in the root's
+// Stand-ins for the folder generator, sorter and statistics screens in the root's
 // tests, which check only which tab the root shows.
 export function GeneratorTab() {
   return <h2>Folders</h2>;
@@ -6,4 +6,8 @@ export function GeneratorTab() {
 
 export function StatsTab() {
   return <h2>Stats</h2>;
+}
+
+export function SorterTab() {
+  return <h2>Files</h2>;
 }
