@@ -3,12 +3,10 @@ import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AnnotationEditor, type AnnotationEditorHandle, type AnnotationSummary } from './AnnotationEditor';
 import type { Tool } from './annotationStrokes';
-import * as native from './previewNative';
+import * as native from './native';
 
-vi.mock('./previewNative', () => ({
-  getImagePreview: vi.fn(),
-  writeFileBytes: vi.fn(),
-}));
+vi.mock('./native', () => ({ getImagePreview: vi.fn() }));
+vi.mock('./previewNative', () => ({ writeFileBytes: vi.fn() }));
 
 const mocked = vi.mocked(native);
 const settle = () => act(async () => void (await new Promise((resolve) => setTimeout(resolve, 0))));

@@ -16,7 +16,7 @@ import {
   strokesToSave,
   undo,
 } from './annotationStrokes';
-import { getImagePreview } from './previewNative';
+import { getImagePreview } from './native';
 
 export interface AnnotationSummary {
   canUndo: boolean;

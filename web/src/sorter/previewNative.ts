@@ -1,10 +1,6 @@
-// The one place where the previewer and the annotation editor meet the page bridge.
+// What the previewer and the annotation editor send beyond the workspace's
+// own commands: the trim request and the annotated copy's write.
 import * as bridge from '../bridge';
-
-/** A JPEG data URL of the file: 300-pixel box, or 1200 when `highRes`. */
-export function getImagePreview(path: string, highRes: boolean): Promise<string> {
-  return bridge.invoke<string>('get_image_preview', { path, highRes });
-}
 
 export function trimVideo(inputPath: string, startTime: number, endTime: number): Promise<unknown> {
   return bridge.invoke<unknown>('trim_video', { inputPath, startTime, endTime });
@@ -13,9 +9,4 @@ export function trimVideo(inputPath: string, startTime: number, endTime: number)
 /** Creates or replaces the file with these bytes. */
 export function writeFileBytes(path: string, bytes: Uint8Array): Promise<void> {
   return bridge.fs.writeFile(path, bytes);
-}
-
-/** The local video server's address of a file. */
-export function videoStreamUrl(port: number, path: string): string {
-  return `http://127.0.0.1:${port}/stream?path=${encodeURIComponent(path)}`;
 }

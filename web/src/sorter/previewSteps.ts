@@ -2,7 +2,6 @@
 // exposures of a bracket, and the zoom in its fixed steps.
 
 export type StepDirection = 'next' | 'prev';
-export type DefaultExposure = 'dark' | 'medium' | 'bright';
 
 /** Neighbouring index of a sequence of `length`, wrapping at both ends. */
 export function wrapStep(index: number, length: number, direction: StepDirection): number {
@@ -12,21 +11,8 @@ export function wrapStep(index: number, length: number, direction: StepDirection
 }
 
 interface ExposureStack {
-  asset_type: string;
   primary_path: string;
   all_exposures: readonly string[];
-}
-
-/**
- * The exposure first shown when a stack is previewed: for a bracket the
- * darkest (first) or brightest (last) exposure as the setting asks, else the
- * primary one; index 0 for any other stack.
- */
-export function firstExposureIndex(stack: ExposureStack, defaultExposure: DefaultExposure): number {
-  if (stack.asset_type !== 'Bracket' || stack.all_exposures.length === 0) return 0;
-  if (defaultExposure === 'dark') return 0;
-  if (defaultExposure === 'bright') return stack.all_exposures.length - 1;
-  return Math.max(0, stack.all_exposures.indexOf(stack.primary_path));
 }
 
 /** The file shown for a stack at an exposure index (the primary path when out of range). */
