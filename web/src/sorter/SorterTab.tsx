@@ -9,6 +9,9 @@
 // renders while `ws.previewStack` is set, steps through
 // `actions.previewSequence` and draws `NavigationChips` at its top.
 import type { Theme } from '../theme/theme';
+import { MediaPreviewer } from './MediaPreviewer';
+import { NavigationChips } from './NavigationChips';
+import { rescanAfterAnnotation, rescanAfterTrim } from './previewRescan';
 import type { DefaultExposure } from './previewHandoff';
 import { SelectionBar } from './SelectionBar';
 import { SetupPanel } from './SetupPanel';
@@ -42,6 +45,26 @@ export function SorterTab({ theme, isMobile, numberVideosInOrder = false, defaul
         <UnsortedPile ws={ws} actions={actions} theme={theme} />
         <SortedPanel ws={ws} actions={actions} theme={theme} />
       </div>
+      {ws.previewStack && (
+        <MediaPreviewer
+          theme={theme}
+          isMobile={isMobile}
+          stack={ws.previewStack}
+          sequence={actions.previewSequence}
+          setPreviewStack={actions.setPreviewStack}
+          exposureIndex={actions.exposureIndex}
+          setExposureIndex={actions.setExposureIndex}
+          busy={ws.busy}
+          renameOpen={renameDialog !== null}
+          videoPort={ws.videoPort}
+          chips={<NavigationChips ws={ws} actions={actions} theme={theme} />}
+          moveStack={actions.moveStack}
+          openRenameModal={actions.openRenameModal}
+          requestDelete={actions.requestDelete}
+          onAnnotationSaved={(written) => rescanAfterAnnotation(written, ws)}
+          onTrimmed={() => rescanAfterTrim(ws)}
+        />
+      )}
       {ws.setupOpen && <SetupPanel ws={ws} theme={theme} isMobile={isMobile} />}
       {actions.resetOpen && <ResetDialog theme={theme} onReset={actions.resetSorting} onClose={() => actions.setResetOpen(false)} />}
       {renameDialog && (
