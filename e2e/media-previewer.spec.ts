@@ -1,13 +1,34 @@
-// The sorter's previewer and annotation editor in serve mode, over media
-// folders made by each test: a JPEG bracket with Exif times, a RAW file
-// with embedded previews, and short videos.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+// The sorter's previewer and annotation editor in serve mode, over shoot
+// folders made by each test: JPEG brackets with Exif times, a RAW file with
+// an embedded preview, and short videos.
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, test } from './fakes/appFixture';
-import { jpegPixel, mediaFolder, rawWithPreviews, shortClip, solidJpeg, writeBracket, writeMedia } from './media-fixtures';
+import { exifJpeg, jpegPixel, rawFile, removeFolder, shootFolder as makeShootFolder, shortVideo } from './fakes/mediaFixtures';
 
-const START = 1741341600; // 2025-03-07 10:00 UTC, the fixtures' modification times
+const made: string[] = [];
+function shootFolder(files: Record<string, Buffer>): string {
+  const folder = makeShootFolder(files);
+  made.push(folder);
+  return folder;
+}
+test.afterEach(() => {
+  for (const folder of made.splice(0)) removeFolder(folder);
+});
+
+/** Three exposures a second apart, each of its own colour, starting at 10:mm:00. */
+function colouredBracket(stem: string, minute: number): Record<string, Buffer> {
+  const shots: Array<[string, [number, number]]> = [
+    ['black', [1, 125]],
+    ['gray', [1, 30]],
+    ['white', [1, 8]],
+  ];
+  return Object.fromEntries(
+    shots.map(([colour, time], i) => [`${stem}_${i + 1}.jpg`, exifJpeg({ time, taken: `2025:03:07 10:${String(minute).padStart(2, '0')}:0${i}` }, colour)]),
+  );
+}
 
 function sorterStorage(folder: string): Record<string, string> {
   return { last_active_tab: 'sorter', sorter_raw_media: folder, sorter_current_path: folder };
@@ -29,7 +50,9 @@ async function shownPicture(page: Page): Promise<{ src: string; width: number }>
 }
 
 function dialogAnswers(): { file: string; shown: () => Array<{ dialog: string; args: Record<string, unknown> }> } {
-  const file = join(mediaFolder('dialogs'), 'answers.json');
+  const folder = mkdtempSync(join(tmpdir(), 'quell-dialogs-'));
+  made.push(folder);
+  const file = join(folder, 'answers.json');
   writeFileSync(file, '[]');
   const shown = () =>
     existsSync(`${file}.shown`)
@@ -42,9 +65,7 @@ function dialogAnswers(): { file: string; shown: () => Array<{ dialog: string; a
 }
 
 test('steps through the exposures of a bracket and on to the next stack', async ({ page, openApp }) => {
-  const folder = mediaFolder('bracket');
-  writeBracket(folder, 'Kitchen', START);
-  writeBracket(folder, 'Living', START + 60);
+  const folder = shootFolder({ ...colouredBracket('Kitchen', 0), ...colouredBracket('Living', 1) });
   await openApp({ storage: sorterStorage(folder) });
 
   await openPreview(page, 'Kitchen_1.jpg');
@@ -82,8 +103,7 @@ test('steps through the exposures of a bracket and on to the next stack', async 
 });
 
 test('plays a video, seeks it, and shows the refused trim', async ({ page, openApp }) => {
-  const folder = mediaFolder('video');
-  shortClip(join(folder, 'clip.mp4'));
+  const folder = shootFolder({ 'clip.mp4': shortVideo(3) });
   const dialogs = dialogAnswers();
   await openApp({ storage: sorterStorage(folder), env: { QUELLSTONE_DIALOG_ANSWERS: dialogs.file } });
 
@@ -110,8 +130,7 @@ test('plays a video, seeks it, and shows the refused trim', async ({ page, openA
 });
 
 test('a video format the page cannot play is named, without a trim', async ({ page, openApp }) => {
-  const folder = mediaFolder('mkv');
-  writeMedia(join(folder, 'clip.mkv'), Buffer.alloc(2048, 1), START);
+  const folder = shootFolder({ 'clip.mkv': Buffer.alloc(2048, 1) });
   await openApp({ storage: sorterStorage(folder) });
 
   await openPreview(page, 'clip.mkv');
@@ -139,12 +158,11 @@ async function drawLineAndSave(page: Page): Promise<void> {
 }
 
 test('a RAW file is shown full screen, annotated, and its copy becomes a stack of its own', async ({ page, openApp }) => {
-  const folder = mediaFolder('raw');
-  writeMedia(join(folder, 'shot.ARW'), rawWithPreviews(solidJpeg(160, 120, '0x00ff00'), solidJpeg(1600, 1200, '0x808080')), START);
+  const folder = shootFolder({ 'shot.ARW': rawFile({ time: [1, 60], taken: '2025:03:07 10:00:00' }, 'gray') });
   await openApp({ storage: sorterStorage(folder) });
 
   await openPreview(page, 'shot.ARW');
-  // The large embedded preview, fitted into the 1200-pixel box (the thumbnail is 160 wide).
+  // The embedded preview, rendered into the 1200-pixel box.
   expect((await shownPicture(page)).width).toBe(1200);
   await drawLineAndSave(page);
 
@@ -167,11 +185,7 @@ test('a RAW file is shown full screen, annotated, and its copy becomes a stack o
 });
 
 test('annotating a sorted stack of another folder keeps the pile of the folder shown', async ({ page, openApp }) => {
-  const root = mediaFolder('mend');
-  writeBracket(root, 'Kitchen', START);
-  const day2 = join(root, 'Day2');
-  mkdirSync(day2);
-  writeBracket(day2, 'Porch', START + 600);
+  const root = shootFolder({ ...colouredBracket('Kitchen', 0), ...Object.fromEntries(Object.entries(colouredBracket('Porch', 10)).map(([name, bytes]) => [`Day2/${name}`, bytes])) });
   await openApp({ storage: sorterStorage(root) });
 
   await openPreview(page, 'Kitchen_1.jpg');
