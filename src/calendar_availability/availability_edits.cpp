@@ -62,7 +62,8 @@ Status swap_event_slots(const shell::AppHandle& app, const CalendarSettings& set
   if (!work) return fail("Could not find Work Event: " + work.error());
   auto target = hub->call("GET", event_path(target_id), {}, std::nullopt, kScopeEvents);
   if (!target) return fail("Could not find Target Event: " + target.error());
-  // Only a slot may be overwritten; booked work never is.
+  // Only a slot may be overwritten; booked work never is, whatever its title.
+  if (carries_booking_block(text_member(*target, "description"))) return fail("Target event is a booking, not a slot");
   if (!is_availability_title(text_member(*target, "summary"))) {
     return fail("Target slot is not marked as Open or Unavailable. Cannot overwrite existing work.");
   }

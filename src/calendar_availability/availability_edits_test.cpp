@@ -79,6 +79,19 @@ TEST(Swap, OnlySlotsPassTheMarkerTest) {
   }
 }
 
+TEST(Swap, RefusesABookingTitledLikeASlot) {
+  for (const char* description : {"Services<br><br><b>PHOTOG ONLY</b><br><br>Images shot: 3", "notes: photog only"}) {
+    json target = timed("house", "Open House", "2025-03-05T14:00:00-06:00", "2025-03-05T15:00:00-06:00");
+    target["description"] = description;
+    CalendarWorld world(json{{"events", {timed("work", "Smith", "2025-03-04T10:00:00-06:00", "2025-03-04T12:00:00-06:00"), target}}});
+    world.sign_in();
+    auto swapped = swap_event_slots(world.app, world.settings, "work", "house");
+    ASSERT_FALSE(swapped) << description;
+    EXPECT_EQ(swapped.error(), "Target event is a booking, not a slot");
+    for (const auto& r : world.fake.requests()) EXPECT_NE(r["method"], "PATCH") << description;
+  }
+}
+
 TEST(Swap, MovesTheShootAndLeavesAnOpenSlotAtItsOldTime) {
   CalendarWorld world(json{{"events",
                             {timed("work", "Smith shoot", "2025-03-04T10:00:00-06:00", "2025-03-04T12:00:00-06:00"),

@@ -64,6 +64,10 @@ bool is_availability_title(std::string_view summary) {
   return contains(upper, "OPEN") || contains(upper, "UNAVAILABLE");
 }
 
+bool carries_booking_block(std::string_view description) {
+  return contains(unicode_upper(description), "PHOTOG ONLY");
+}
+
 Outcome<std::optional<Json>> summarize_event(const json& event, const date::time_zone* zone) {
   auto start = date_time_of(event, "start");
   if (!start) return fail(start.error());

@@ -23,6 +23,10 @@ std::vector<std::string> service_tags(std::string_view description, std::string_
 // "UNAVAILABLE"); every other event is booked work.
 bool is_availability_title(std::string_view summary);
 
+// True when the description carries the photographer-only block ("PHOTOG
+// ONLY" in any case), which only bookings have, whatever their title.
+bool carries_booking_block(std::string_view description);
+
 // The record of one event of the events list, keys in the record's order;
 // nullopt for an event without a start time of day (all-day). A start or
 // end the service wrote in a form that is not RFC 3339 fails.

@@ -2,6 +2,7 @@
 #include "lib/handlers.h"
 #include "lib/injected.h"
 #include "sorter/asset_item.h"
+#include "sorter/drives.h"
 #include "sorter/folder_generation.h"
 #include "sorter/local_listing.h"
 #include "sorter/media_import.h"

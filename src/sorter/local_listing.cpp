@@ -71,12 +71,4 @@ bool check_directory_has_files(const std::string& path) {
   return false;
 }
 
-Json get_connected_drives() { return Json::array(); }
-
-Json get_local_drives() { return Json::array(); }
-
-Status eject_drive(const std::string& drive_path) {
-  return Error{"Drive ejection is not supported on this platform"};
-}
-
 }  // namespace quell::sorter

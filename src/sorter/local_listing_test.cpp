@@ -1,4 +1,4 @@
-// Local listing, the visible-file check and this platform's drive answers.
+// Local listing and the visible-file check.
 #include "sorter/local_listing.h"
 
 #include <fcntl.h>
@@ -83,13 +83,6 @@ TEST(CheckDirectoryHasFiles, VisibleRegularFilesAnywhereInTheTree) {
   EXPECT_TRUE(check_directory_has_files(linked));
   EXPECT_FALSE(check_directory_has_files(dir / "in_hidden/.cache/deep/photo.jpg"));
   EXPECT_FALSE(check_directory_has_files(dir / "missing"));
-}
-
-TEST(Drives, ThisPlatformListsNoneAndEjectsNone) {
-  EXPECT_EQ(get_connected_drives(), Json::array());
-  EXPECT_EQ(get_local_drives(), Json::array());
-  for (const char* path : {"/media/card", ""})
-    EXPECT_EQ(eject_drive(path).error(), "Drive ejection is not supported on this platform");
 }
 
 }  // namespace

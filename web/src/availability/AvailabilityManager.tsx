@@ -20,11 +20,11 @@ function blankForm(today: string): SlotForm {
   return { type: 'Open', date: today, start: '09:00', end: '10:00', recurring: false, days: [] };
 }
 
-function labelOf(summary: string, mobileDark: boolean): { text: string; color: string } {
-  const kind = slotKind(summary);
+function labelOf(event: CalendarEventSummary, mobileDark: boolean): { text: string; color: string } {
+  const kind = slotKind(event);
   if (kind === 'unavailable') return { text: 'UNAVAILABLE', color: '#e74c3c' };
   if (kind === 'open') return { text: 'OPEN', color: '#27ae60' };
-  return { text: summary.toUpperCase(), color: mobileDark ? '#555' : '#7f8c8d' };
+  return { text: event.summary.toUpperCase(), color: mobileDark ? '#555' : '#7f8c8d' };
 }
 
 export function AvailabilityManager(props: AvailabilityManagerProps) {
@@ -120,7 +120,7 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
     if (!selectedEvent) return;
     setEditing({ eventId: selectedEvent.id, series });
     setForm({
-      type: slotKind(selectedEvent.summary) === 'unavailable' ? 'Unavailable' : 'Open',
+      type: slotKind(selectedEvent) === 'unavailable' ? 'Unavailable' : 'Open',
       date: selectedEvent.date,
       start: to24HourTime(selectedEvent.time),
       end: to24HourTime(selectedEvent.endTime),
@@ -328,7 +328,7 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
                     <div style={{ opacity: 0.6 }}>No availability set</div>
                   ) : (
                     dayEvents.map((event) => {
-                      const label = labelOf(event.summary, mobileDark);
+                      const label = labelOf(event, mobileDark);
                       return (
                         <button
                           key={event.id}

@@ -110,7 +110,7 @@ export function SlotActionsModal(props: {
   onCancelReschedule(): void;
 }) {
   const { theme, event, reschedule } = props;
-  const kind = slotKind(event.summary);
+  const kind = slotKind(event);
   return (
     <Dialog theme={theme} title={<><CalendarClock size={20} /> Manage Availability</>} onClose={props.onClose} swipe={props.swipe} label="Manage Availability">
       <div style={{ fontWeight: 'bold' }}>{event.summary}</div>

@@ -10,7 +10,7 @@ export interface ChangeContext {
 
 export async function toggleSlot(event: CalendarEventSummary, context: ChangeContext): Promise<void> {
   try {
-    await invoke<null>('toggle_availability', { eventId: event.id, newStatus: toggledStatus(event.summary) });
+    await invoke<null>('toggle_availability', { eventId: event.id, newStatus: toggledStatus(event) });
     context.clearSelection();
     context.reload();
   } catch (error) {

@@ -12,7 +12,8 @@ import {
   type SlotForm,
 } from './slots';
 
-const ev = (id: string, date: string, time: string, summary = 'Open') => ({ id, date, time, summary });
+const ev = (id: string, date: string, time: string, summary = 'Open', description = '') => ({ id, date, time, summary, description });
+const BOOKING_NOTES = 'Services<br><br><b>PHOTOG ONLY</b><br><br>Images shot: ';
 const key = (d: Date) =>
   `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 const FORM: SlotForm = { type: 'Open', date: '2025-03-05', start: '09:00', end: '10:00', recurring: false, days: [] };
@@ -40,13 +41,16 @@ describe('time helpers', () => {
 
 describe('slot kinds', () => {
   it.each([
-    ['Open', 'open', 'Unavailable'],
-    ['Open House', 'open', 'Unavailable'],
-    ['UNAVAILABLE', 'unavailable', 'Open'],
-    ['Full Shoot - Smith', 'work', 'Open'],
-  ] as const)('%s', (summary, kind, toggled) => {
-    expect(slotKind(summary)).toBe(kind);
-    expect(toggledStatus(summary)).toBe(toggled);
+    ['Open', undefined, 'open', 'Unavailable'],
+    ['Open House', '', 'open', 'Unavailable'],
+    ['UNAVAILABLE', 'Blocked for travel', 'unavailable', 'Open'],
+    ['Full Shoot - Smith', undefined, 'work', 'Open'],
+    ['Open House', 'Services<br><br><b>PHOTOG ONLY</b><br><br>Images shot: 3', 'work', 'Open'],
+    ['Unavailable', 'note: photog only', 'work', 'Open'],
+    ['Open', 'Photog Only', 'work', 'Open'],
+  ] as const)('%s with description %j', (summary, description, kind, toggled) => {
+    expect(slotKind({ summary, description })).toBe(kind);
+    expect(toggledStatus({ summary, description })).toBe(toggled);
   });
 });
 
@@ -89,12 +93,17 @@ describe('planTimeOff', () => {
     ev('c', '2025-03-05', '11:00am', 'Unavailable'),
     ev('d', '2025-03-06', '9:00am', 'Open House'),
     ev('e', '2025-03-07', '9:00am'),
+    ev('f', '2025-03-08', '9:00am', 'Open House', BOOKING_NOTES),
   ];
 
   it('takes both ends of the range and only open slots', () => {
     const plan = planTimeOff(events, '2025-03-04', '2025-03-06');
     expect(plan.hasWork).toBe(true);
     expect(plan.openSlots.map((e) => e.id)).toEqual(['d']);
+  });
+
+  it('never takes a booking titled like a slot for an open slot', () => {
+    expect(planTimeOff(events, '2025-03-08', '2025-03-08')).toEqual({ hasWork: true, openSlots: [] });
   });
 
   it('sees no work or open slots outside the range', () => {
@@ -109,6 +118,7 @@ describe('rescheduleTargets', () => {
       ev('shoot', '2025-03-05', '8:00am', 'Full Shoot'),
       ev('early', '2025-03-05', '9:30am'),
       ev('noon', '2025-03-05', '12:00pm'),
+      ev('house', '2025-03-05', '10:00am', 'Open House', BOOKING_NOTES),
     ];
     expect(rescheduleTargets(day).map((e) => e.id)).toEqual(['early', 'noon', 'late']);
   });

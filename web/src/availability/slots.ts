@@ -3,28 +3,37 @@ import type { CalendarEventSummary } from '../booking/bookingText';
 export type SlotStatus = 'Open' | 'Unavailable';
 export type SlotKind = 'open' | 'unavailable' | 'work';
 
-type Timed = Pick<CalendarEventSummary, 'id' | 'date' | 'time' | 'summary'>;
+/** What the classifier reads; a description may be missing on a bare record. */
+export interface ClassifiedEvent {
+  summary: string;
+  description?: string | null;
+}
 
-/** A slot's status is named by its summary; anything else is booked work. */
-export function slotKind(summary: string): SlotKind {
-  const lower = (summary ?? '').toLowerCase();
+type Timed = Pick<CalendarEventSummary, 'id' | 'date' | 'time'> & ClassifiedEvent;
+
+// The photographer-only block is written into bookings alone.
+const BOOKING_BLOCK = /photog only/i;
+
+/**
+ * The one classification of every calendar event: a booking carries the
+ * photographer-only block whatever its title, so "Open House" stays work;
+ * otherwise a slot's status is named by its summary.
+ */
+export function slotKind(event: ClassifiedEvent): SlotKind {
+  if (BOOKING_BLOCK.test(event.description ?? '')) return 'work';
+  const lower = (event.summary ?? '').toLowerCase();
   if (lower.includes('unavailable')) return 'unavailable';
   if (lower.includes('open')) return 'open';
   return 'work';
 }
 
-export function isOpenSlot(summary: string): boolean {
-  return (summary ?? '').toLowerCase().includes('open');
-}
-
-export function isSlot(summary: string): boolean {
-  const lower = (summary ?? '').toLowerCase();
-  return lower.includes('open') || lower.includes('unavailable');
+export function isSlot(event: ClassifiedEvent): boolean {
+  return slotKind(event) !== 'work';
 }
 
 /** The status a toggle flips a slot to. */
-export function toggledStatus(summary: string): SlotStatus {
-  return isOpenSlot(summary) ? 'Unavailable' : 'Open';
+export function toggledStatus(event: ClassifiedEvent): SlotStatus {
+  return slotKind(event) === 'open' ? 'Unavailable' : 'Open';
 }
 
 function twelveHour(hour: number, pm: boolean, am: boolean): number {
@@ -123,14 +132,14 @@ export interface TimeOffPlan {
 export function planTimeOff(events: readonly Timed[], start: string, end: string): TimeOffPlan {
   const inRange = events.filter((event) => event.date >= start && event.date <= end);
   return {
-    hasWork: inRange.some((event) => slotKind(event.summary) === 'work'),
-    openSlots: inRange.filter((event) => isOpenSlot(event.summary)),
+    hasWork: inRange.some((event) => slotKind(event) === 'work'),
+    openSlots: inRange.filter((event) => slotKind(event) === 'open'),
   };
 }
 
 /** The slots a shoot can move onto, earliest first. */
 export function rescheduleTargets<T extends Timed>(events: readonly T[]): T[] {
   return events
-    .filter((event) => isSlot(event.summary))
+    .filter(isSlot)
     .sort((a, b) => minutesSinceMidnight(a.time) - minutesSinceMidnight(b.time));
 }

@@ -142,7 +142,15 @@ function stripTags(html: string): string {
   return html.replace(new RegExp(BR_TAG.source, 'gi'), '\n').replace(ANY_TAG, '');
 }
 
-const NOTES_ENTITIES: Record<string, string> = { '&lt;': '<', '&gt;': '>', '&amp;': '&' };
+// "&#95;", "&#32;" and "&#10;" come from the processing line's writer (below).
+const NOTES_ENTITIES: Record<string, string> = {
+  '&lt;': '<',
+  '&gt;': '>',
+  '&amp;': '&',
+  '&#95;': '_',
+  '&#32;': ' ',
+  '&#10;': '\n',
+};
 const DETAILS_ENTITIES: Record<string, string> = { ...NOTES_ENTITIES, '&nbsp;': ' ' };
 
 /** One left-to-right pass, so "&amp;lt;" reads back as "&lt;". */
@@ -298,8 +306,20 @@ export function parsePhotogNotes(description?: string | null): PhotogNotesResult
 const PROC_REQ_OPEN = '<b>*ProcReq ';
 const SORTER_PROC_REQ_OPEN = '<b> *ProcReq ';
 
+/**
+ * Typed notes as text of the one-line processing entry: a run of underscores,
+ * "PROCESSING ONLY" or a line break would end the block or the line for every
+ * reader, so they are written as entities and read back as typed.
+ */
+function escapeProcessingText(text: string): string {
+  return escapeHtmlText(text)
+    .replace(/_{5,}/g, (run) => run.replace(/_/g, '&#95;'))
+    .replace(/PROCESSING ONLY/gi, (words) => words.replace(' ', '&#32;'))
+    .replace(/\r?\n/g, '&#10;');
+}
+
 function processingLine(text: string, open: string): string {
-  return `Processing instructions: ${open}${escapeHtmlText(text.trim())}</b><br>`;
+  return `Processing instructions: ${open}${escapeProcessingText(text.trim())}</b><br>`;
 }
 
 /** The notes block as the writer emits it, values escaped. */

@@ -79,6 +79,14 @@ describe('writeProcessingInstructions', () => {
     );
   });
 
+  it('saves notes holding the block\'s end markers twice without leaving a fragment', () => {
+    const typed = 'crop ______ PROCESSING ONLY sky';
+    const once = writeProcessingInstructions(booking(FILLED_BLOCK), typed);
+    expect(readProcessingInstructions(once)).toBe(typed);
+    const twice = writeProcessingInstructions(once, readProcessingInstructions(once));
+    expect(twice).toBe(once);
+  });
+
   it('replaces its own line when saved again', () => {
     const once = writeProcessingInstructions(booking('<br>Images shot: 3<br>*'), 'first');
     expect(writeProcessingInstructions(once, 'second')).toBe(writeProcessingInstructions(booking('<br>Images shot: 3<br>*'), 'second'));
@@ -88,6 +96,12 @@ describe('writeProcessingInstructions', () => {
     ["$& $1 $$ $' $`", "$&amp; $1 $$ $' $`"],
     ['<b>bold</b> & co', '&lt;b&gt;bold&lt;/b&gt; &amp; co'],
     ['&amp;lt;', '&amp;amp;lt;'],
+    ['a < b & c', 'a &lt; b &amp; c'],
+    ['keep _____ this', 'keep &#95;&#95;&#95;&#95;&#95; this'],
+    ['a_b ____ c', 'a_b ____ c'],
+    ['then Processing Only tail', 'then Processing&#32;Only tail'],
+    ['two\nlines', 'two&#10;lines'],
+    ['&#95; typed', '&amp;#95; typed'],
   ])('writes %j as %j and reads it back', (typed, written) => {
     const description = writeProcessingInstructions(booking(FILLED_BLOCK), typed);
     expect(description).toContain(line(written));

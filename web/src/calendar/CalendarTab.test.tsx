@@ -53,8 +53,9 @@ describe('the period views', () => {
   it('puts shoots on their day, hides slots and marks today', () => {
     const events = [
       shoot('a', { summary: 'Full Shoot - Smith', time: '9:30am', tags: ['Aerials', 'SDRush'] }),
-      shoot('slot', { summary: 'Open' }),
-      shoot('house', { summary: 'Open House photos', date: '2025-03-06' }),
+      shoot('slot', { summary: 'Open', description: '' }),
+      shoot('house', { summary: 'Open House photos', date: '2025-03-06', description: '' }),
+      shoot('booked', { summary: 'Open House', date: '2025-03-07' }),
       shoot('b', { date: '2025-03-03', location: '' }),
     ];
     const { container } = show({ calEvents: events });
@@ -68,9 +69,10 @@ describe('the period views', () => {
     expect(within(today).getByText('SDRush')).toBeTruthy();
     expect(within(today).queryByText('Open')).toBeNull();
     expect(within(byKey.get('2025-03-06') as HTMLElement).getByText('No shoots scheduled')).toBeTruthy();
+    expect(within(byKey.get('2025-03-07') as HTMLElement).getByText('Open House')).toBeTruthy();
     expect(within(byKey.get('2025-03-03') as HTMLElement).getByText('No location')).toBeTruthy();
     expect(container.querySelectorAll('#today-card')).toHaveLength(1);
-    expect(screen.getAllByText('No shoots scheduled')).toHaveLength(5);
+    expect(screen.getAllByText('No shoots scheduled')).toHaveLength(4);
   });
 
   it.each([

@@ -40,10 +40,14 @@ describe('availability slots', () => {
     expect(isAvailabilitySlot({ summary })).toBe(slot);
   });
 
+  it('takes a booking carrying the photographer-only block for a shoot whatever its title', () => {
+    expect(isAvailabilitySlot({ summary: 'Open House', description: 'x<br><b>PHOTOG ONLY</b><br>' })).toBe(false);
+  });
+
   it('groups the shoots of each day in list order, without slots', () => {
     const events = [
       bookingEvent({ id: 'a', date: '2025-03-03', summary: 'Shoot A' }),
-      bookingEvent({ id: 's', date: '2025-03-03', summary: 'Open' }),
+      bookingEvent({ id: 's', date: '2025-03-03', summary: 'Open', description: '' }),
       bookingEvent({ id: 'b', date: '2025-03-04', summary: 'Shoot B' }),
       bookingEvent({ id: 'c', date: '2025-03-03', summary: 'Shoot C' }),
     ];

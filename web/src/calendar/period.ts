@@ -1,6 +1,7 @@
 // The days of the shown period and the shoots of each day.
 import type { CalendarEventSummary } from '../booking/bookingText';
 import type { CalendarView } from '../app/week';
+import { type ClassifiedEvent, isSlot } from '../availability/slots';
 
 export const WEEKDAY_NAMES = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'] as const;
 export const MONTH_SHORT_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'] as const;
@@ -19,10 +20,9 @@ export function periodDays(reference: Date, view: CalendarView): Date[] {
   return Array.from({ length: 7 }, (_, i) => new Date(y, m, sunday + i));
 }
 
-/** An availability slot ("Open", "Unavailable"); every other event is a shoot. */
-export function isAvailabilitySlot(event: Pick<CalendarEventSummary, 'summary'>): boolean {
-  const summary = (event.summary ?? '').trim().toLowerCase();
-  return summary.includes('open') || summary.includes('unavailable');
+/** An availability slot ("Open", "Unavailable"); every other event, and every booking, is a shoot. */
+export function isAvailabilitySlot(event: ClassifiedEvent): boolean {
+  return isSlot(event);
 }
 
 /** The shoots of each date key, in the order of the event list. */

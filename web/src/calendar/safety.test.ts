@@ -24,7 +24,8 @@ describe('isSafetyEligible', () => {
     ['complete notes', bookingEvent({ description: complete }), false],
     ['no photographer section', bookingEvent({ description: 'Services:<br>Full Shoot<br>%' }), false],
     ['no address', waiting('a', ''), false],
-    ['an availability slot', bookingEvent({ summary: 'Open', description: booking(BLANK_BLOCK) }), false],
+    ['an availability slot', bookingEvent({ summary: 'Open', description: '' }), false],
+    ['a booking titled like a slot', bookingEvent({ summary: 'Open House', description: booking(BLANK_BLOCK) }), true],
   ])('%s', (_name, event, eligible) => {
     expect(isSafetyEligible(event)).toBe(eligible);
   });

@@ -29,6 +29,12 @@ describe('buildShootFolderName', () => {
     ['summary skips short words and suffixes', { description: '', summary: 'A Jr Bob x Jones Carter' }, '9am___BobJones'],
     ['summary of one-letter words and suffixes only', { description: 'no profile here', summary: 'A b III Jr' }, '9am___UnknownClient'],
     ['rush mark in any case', { summary: '  sdr rush ' }, '9am___JohnSmith_SDRush'],
+    ['a fraction in the house part', { location: '123 1/2 Main St, Springfield' }, '9am_123_1-2Main_JohnSmith'],
+    ['back slashes and slashes in every token', { time: '9/00am', location: '4\\5 Oak\\Elm/Ash Unit 2/B' }, '9-am_4-5_Oak-Elm-Ash_2-B_JohnSmith'],
+    ['control characters removed', { location: '7\u0001 Ma\u0000in\u007f Rd #3\u0007', time: '9:00\u001bam' }, '9am_7_Main_#3_JohnSmith'],
+    ['a 400-character location cut to 200 bytes', { location: `1 ${'A'.repeat(398)}` }, `9am_1_${'A'.repeat(194)}`],
+    ['the cut keeps the rush mark', { location: `1 ${'A'.repeat(398)}`, summary: 'SDR' }, `9am_1_${'A'.repeat(187)}_SDRush`],
+    ['the cut falls between characters', { location: `1 ${'é'.repeat(398)}` }, `9am_1_${'é'.repeat(97)}`],
   ])('%s', (_label, overrides, expected) => {
     expect(buildShootFolderName(event(overrides))).toBe(expected);
   });

@@ -4,14 +4,25 @@ import { STREET_SUFFIXES } from './streetSuffixes';
 const UNIT_KEYWORDS = new Set(['APT', 'UNIT', 'SUITE', 'RD', 'ROAD', 'ST', 'STE', 'STREET', 'BUILDING', 'BLDG']);
 const NAME_SUFFIXES = new Set(['JR', 'SR', 'II', 'III', 'IV', 'V']);
 const UNKNOWN_CLIENT = 'UnknownClient';
+const RUSH_MARK = '_SDRush';
+/** Room for the day number and the aerial and video marks within a file name's 255 bytes. */
+export const MAX_NAME_BYTES = 200;
 
 // "Name:" value on one line, then a line-break tag and "Company:", after the client profile heading.
 const CLIENT_NAME = /Client Profile:[\s\S]*?Name:[^\S\r\n]*([^\r\n]*?)\s*<br[^>]*>\s*Company:/i;
 
 export type ShootFolderSource = Pick<CalendarEventSummary, 'time' | 'location' | 'description' | 'summary'>;
 
+// Calendar text must never add a folder level or an unprintable byte to the name.
+const SEPARATORS = /[/\\]/g;
+const CONTROL_CHARACTERS = /[\u0000-\u001f\u007f-\u009f]/g;
+
+function cleanToken(token: string): string {
+  return token.replace(SEPARATORS, '-').replace(CONTROL_CHARACTERS, '');
+}
+
 function timePart(time: string): string {
-  return (time ?? '').replace(':', '').toLowerCase().replace('00am', 'am').replace('00pm', 'pm');
+  return cleanToken(time ?? '').replace(':', '').toLowerCase().replace('00am', 'am').replace('00pm', 'pm');
 }
 
 function takesUnit(next: string): boolean {
@@ -20,7 +31,7 @@ function takesUnit(next: string): boolean {
 
 function addressPart(location: string): string {
   const firstPart = (location ?? '').replace(/[.']/g, '').split(',')[0].trim();
-  const tokens = firstPart === '' ? [] : firstPart.split(/\s+/);
+  const tokens = firstPart === '' ? [] : firstPart.split(/\s+/).map(cleanToken);
   const house = tokens[0] ?? '';
   let unit: string | null = null;
   const street: string[] = [];
@@ -67,8 +78,24 @@ function clientPart(description: string, summary: string): string {
   return fromSummary || UNKNOWN_CLIENT;
 }
 
+const utf8 = new TextEncoder();
+
+/** The longest start of `text` within `maxBytes` of UTF-8, cut between characters. */
+function cutToBytes(text: string, maxBytes: number): string {
+  if (utf8.encode(text).length <= maxBytes) return text;
+  let kept = '';
+  let bytes = 0;
+  for (const character of text) {
+    bytes += utf8.encode(character).length;
+    if (bytes > maxBytes) break;
+    kept += character;
+  }
+  return kept;
+}
+
 /** The shoot folder name of a booking: time, house number, street, unit, client and the rush mark. */
 export function buildShootFolderName(event: ShootFolderSource): string {
   const name = `${timePart(event.time)}_${addressPart(event.location)}_${clientPart(event.description ?? '', event.summary ?? '')}`;
-  return /SDR/i.test((event.summary ?? '').trim()) ? `${name}_SDRush` : name;
+  const rush = /SDR/i.test((event.summary ?? '').trim()) ? RUSH_MARK : '';
+  return cutToBytes(name, MAX_NAME_BYTES - rush.length) + rush;
 }

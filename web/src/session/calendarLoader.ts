@@ -4,14 +4,17 @@ import type { CalendarEventSummary } from '../booking/bookingText';
 import { invoke } from '../app/native';
 import { type CalendarView, fetchPeriod } from '../app/week';
 import { writeText } from './localStore';
-import { notifyServerLogout } from './notificationServer';
-import { renewAccessToken } from './tokenRefresh';
-import { isTokenError } from './tokenError';
+import { expireSession } from './expireSession';
+import { callWithRenewal, SessionExpiredError } from './renewal';
 
 export const CACHED_EVENTS_KEY = 'cached_cal_events';
 export const SLOW_NETWORK = 'SLOW_NETWORK';
 export const SLOW_NETWORK_MS = 4000;
 const VISIBLE_FETCH_DELAY_MS = 50;
+
+function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
 
 // The records fetch_calendar_json answers, as the calendar screens read them.
 export type CalendarEvent = CalendarEventSummary;
@@ -60,24 +63,18 @@ export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
   let lastStarted = 0;
   let lastApplied = 0;
 
-  async function expireSession(): Promise<void> {
-    console.error('🚨 401 REFRESH FAILED: Wiping token from disk to break infinite loop!');
-    await notifyServerLogout();
-    try {
-      await invoke('logout_google');
-    } catch {
-      // The token file may already be gone; the session ends either way.
-    }
-    host.setSessionExpired(true);
-    host.setTokenExists(false);
-  }
-
-  async function run(silent: boolean, mayRefresh: boolean, showsLoading: boolean): Promise<void> {
+  async function run(silent: boolean): Promise<void> {
     const runNumber = ++lastStarted;
     const { start, end } = fetchPeriod(host.weekStart(), host.calendarView());
     if (!silent) console.log(`[Frontend] Fetching calendar: ${start} -> ${end}`);
+    let attempts = 0;
+    const fetchOnce = async () => {
+      // The retry after a renewal waits like a visible fetch does.
+      if (attempts++ > 0 && !silent) await delay(VISIBLE_FETCH_DELAY_MS);
+      return raceSlowNetwork(invoke<string>('fetch_calendar_json', { start, end }));
+    };
     try {
-      const text = await raceSlowNetwork(invoke<string>('fetch_calendar_json', { start, end }));
+      const text = await callWithRenewal(fetchOnce, { onRefused: () => expireSession(host) });
       host.setSlowNetwork(false);
       const events: unknown = JSON.parse(text);
       if (!Array.isArray(events)) throw new Error('calendar answer is not a list of events');
@@ -88,24 +85,13 @@ export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
       }
       host.setSessionExpired(false);
     } catch (error) {
-      console.error('Failed to fetch calendar:', error);
+      if (!(error instanceof SessionExpiredError)) console.error('Failed to fetch calendar:', error);
       if (isSlowNetwork(error)) {
         console.warn('⏱️ Network is too slow. Snapping to offline mode.');
         host.setSlowNetwork(true);
-      } else if (isTokenError(error)) {
-        if (!mayRefresh) {
-          await expireSession();
-        } else {
-          const outcome = await renewAccessToken({
-            start: '🔄 Access token expired. Attempting silent refresh...',
-            success: '✅ Token refreshed silently! Reconnecting...',
-          });
-          if (outcome === 'refreshed') schedule(silent, () => run(silent, false, false));
-          else if (outcome === 'failed') await expireSession();
-        }
       }
     } finally {
-      if (showsLoading) host.setCalLoading(false);
+      if (!silent) host.setCalLoading(false);
     }
   }
 
@@ -127,7 +113,7 @@ export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
     if (!exists) return;
     if (!silent) host.setCalLoading(true);
     host.setSessionExpired(false);
-    schedule(silent, () => run(silent, true, !silent));
+    schedule(silent, () => run(silent));
   }
 
   return { fetchCalendar };

@@ -27,3 +27,11 @@ export function readJson(key: string): unknown {
     return null;
   }
 }
+
+export function removeText(key: string): void {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    // Unavailable storage holds nothing to remove.
+  }
+}

@@ -8,6 +8,7 @@ import type { CalendarView } from '../app/week';
 import type { NotificationSettings } from '../settings/settingsSchema';
 import { storedNotificationSettings } from '../settings/settingsSchema';
 import { type CalendarEvent, CACHED_EVENTS_KEY, createCalendarLoader } from './calendarLoader';
+import { expireSession } from './expireSession';
 import { type LiveMessage, openLiveChannel } from './liveChannel';
 import { notificationText } from './liveNotifications';
 import { readJson, readText, writeText } from './localStore';
@@ -123,6 +124,8 @@ export function useSession(inputs: SessionInputs) {
     [],
   );
   const fetchCalendar = loader.fetchCalendar;
+  // What a screen runs when its own renewal was refused.
+  const endExpiredSession = useCallback(() => expireSession({ setSessionExpired, setTokenExists }), []);
 
   const loginToGoogle = useCallback(async (): Promise<void> => {
     setAuthenticating(true);
@@ -276,6 +279,7 @@ export function useSession(inputs: SessionInputs) {
     liveRefreshCount,
     userName,
     fetchCalendar,
+    endExpiredSession,
     loginToGoogle,
     signOut,
     startupRegistration,
