@@ -23,7 +23,6 @@ function stack(id: string, overrides: Partial<AssetItem> = {}): AssetItem {
 }
 
 const noNotes = {
-  selectedShoot: '',
   processingNotes: '',
   editNotes: vi.fn(),
   hasDraft: false,
@@ -59,7 +58,6 @@ function show(overrides: Partial<Shown> = {}) {
     requestDelete: vi.fn(),
     onAnnotationSaved: vi.fn(),
     onTrimmed: vi.fn(),
-    notes: noNotes,
     ...overrides,
   };
   const view = render(<Host {...props} />);
@@ -134,7 +132,7 @@ describe('stepping', () => {
 
   it('leaves keys typed in the notes field alone', () => {
     const extrasSequence = extras;
-    const { props } = show({ stack: extras[0], sequence: extrasSequence, notes: { ...noNotes, selectedShoot: '1_9am_x' } });
+    const { props } = show({ stack: extras[0], sequence: extrasSequence, selectedShoot: '1_9am_x', notes: noNotes });
     fireEvent.click(screen.getByTitle('Toggle Notes'));
     const field = screen.getByLabelText('Processing notes');
     field.focus();
@@ -256,19 +254,20 @@ describe('actions', () => {
 });
 
 describe('previewer notes', () => {
-  const shoot = { ...noNotes, selectedShoot: '1_9am_12_Main_AnnLee', processingNotes: 'Brighten the kitchen' };
+  const shoot = { ...noNotes, processingNotes: 'Brighten the kitchen' };
+  const target = '1_9am_12_Main_AnnLee';
 
   it('is offered only with a target shoot', () => {
-    show({ notes: { ...shoot, selectedShoot: '' } });
+    show({ selectedShoot: '', notes: shoot });
     expect(screen.queryByTitle('Toggle Notes')).toBeNull();
     cleanup();
-    show({ notes: undefined });
+    show({ selectedShoot: target, notes: undefined });
     expect(screen.queryByTitle('Toggle Notes')).toBeNull();
   });
 
   it('binds the field to the notes and closes with the previewer', () => {
     const editNotes = vi.fn();
-    const { props } = show({ notes: { ...shoot, editNotes, hasDraft: true } });
+    const { props } = show({ selectedShoot: target, notes: { ...shoot, editNotes, hasDraft: true } });
     fireEvent.click(screen.getByTitle('Toggle Notes'));
     const field = screen.getByLabelText('Processing notes') as HTMLTextAreaElement;
     expect(field.value).toBe('Brighten the kitchen');
@@ -285,7 +284,7 @@ describe('previewer notes', () => {
     [{ savingNotes: true }, 'Type your processing request here...', false, 'Saving...'],
     [{ notesSaved: true }, 'Type your processing request here...', false, ' Saved!'],
   ])('with %j shows the placeholder %s', (state, placeholder, locked, saveLabel) => {
-    show({ notes: { ...shoot, ...state } });
+    show({ selectedShoot: target, notes: { ...shoot, ...state } });
     fireEvent.click(screen.getByTitle('Toggle Notes'));
     const field = screen.getByLabelText('Processing notes') as HTMLTextAreaElement;
     expect(field.placeholder).toBe(placeholder);

@@ -64,7 +64,8 @@ export interface MediaPreviewerProps {
   onAnnotationSaved: (writtenPath: string) => void;
   /** A trim succeeded: the workspace rescans its folder. */
   onTrimmed: () => void;
-  /** The processing notes of the target shoot; without them the notes panel is not offered. */
+  /** The target shoot (the notes panel is offered only with one) and its processing notes. */
+  selectedShoot?: string;
   notes?: PreviewerNotesState;
 }
 
@@ -82,7 +83,7 @@ function typingInField(): boolean {
 }
 
 export function MediaPreviewer(props: MediaPreviewerProps) {
-  const { theme, isMobile, stack, sequence, setPreviewStack, exposureIndex, setExposureIndex, busy, renameOpen, videoPort, notes } = props;
+  const { theme, isMobile, stack, sequence, setPreviewStack, exposureIndex, setExposureIndex, busy, renameOpen, videoPort, selectedShoot, notes } = props;
   const [zoom, setZoom] = useState(1);
   const [pan, setPan] = useState<Point>(CENTRE);
   const [trimOpen, setTrimOpen] = useState(false);
@@ -279,7 +280,7 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
             setPan(CENTRE);
           }}
         >
-          <MediaThumbnail filePath={shownPath} theme={theme} highRes videoPort={videoPort ?? undefined} />
+          <MediaThumbnail filePath={shownPath} theme={theme} highRes videoPort={videoPort} />
         </ZoomablePicture>
         {!annotating && (
           <span
@@ -360,7 +361,7 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
           </div>
         )}
         <div style={{ flex: 1, display: 'flex', justifyContent: 'flex-end', gap: 6 }}>
-          {notes?.selectedShoot && (
+          {selectedShoot && notes && (
             <button
               type="button"
               title="Toggle Notes"
@@ -424,7 +425,9 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
               </button>
             ))}
         </div>
-        {notesOpen && notes && <PreviewerNotes theme={theme} isMobile={isMobile} notes={notes} />}
+        {notesOpen && selectedShoot && notes && (
+          <PreviewerNotes theme={theme} isMobile={isMobile} selectedShoot={selectedShoot} notes={notes} />
+        )}
       </div>
 
       <footer style={{ display: 'flex', flexDirection: 'column', gap: 10, color: '#fff' }}>

@@ -1,22 +1,23 @@
 // The processing notes beside the preview, bound to the workspace's notes of the target shoot.
 import { Check, Copy, Save } from 'lucide-react';
 import type { Theme } from '../theme/theme';
+import type { ShootNotes } from './useShootNotes';
 
-export interface PreviewerNotesState {
+/** What the panel reads of the shoot link's notes. */
+export type PreviewerNotesState = Pick<
+  ShootNotes,
+  'processingNotes' | 'editNotes' | 'hasDraft' | 'checkingNotes' | 'savingNotes' | 'notesSaved' | 'notesCopied' | 'copyNotes' | 'saveNotesToCalendar'
+>;
+
+export interface PreviewerNotesProps {
+  theme: Theme;
+  isMobile: boolean;
+  /** The target shoot; the save button is offered only with one. */
   selectedShoot: string;
-  processingNotes: string;
-  editNotes: (text: string) => void;
-  hasDraft: boolean;
-  checkingNotes: boolean;
-  savingNotes: boolean;
-  notesSaved: boolean;
-  notesCopied: boolean;
-  /** Copies the notes to the clipboard and shows the tick for 2,000 ms. */
-  copyNotes: () => void;
-  saveNotesToCalendar: () => void;
+  notes: PreviewerNotesState;
 }
 
-export function PreviewerNotes({ theme, isMobile, notes }: { theme: Theme; isMobile: boolean; notes: PreviewerNotesState }) {
+export function PreviewerNotes({ theme, isMobile, selectedShoot, notes }: PreviewerNotesProps) {
   const iconButton = {
     display: 'flex',
     alignItems: 'center',
@@ -47,8 +48,8 @@ export function PreviewerNotes({ theme, isMobile, notes }: { theme: Theme; isMob
     >
       <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
         <h3 style={{ margin: 0, flex: 1, fontSize: 16 }}>Processing Notes</h3>
-        {notes.selectedShoot && (
-          <button type="button" style={iconButton} disabled={notes.savingNotes} onClick={notes.saveNotesToCalendar}>
+        {selectedShoot && (
+          <button type="button" style={iconButton} disabled={notes.savingNotes} onClick={() => void notes.saveNotesToCalendar()}>
             {notes.savingNotes ? (
               'Saving...'
             ) : notes.notesSaved ? (

@@ -30,7 +30,7 @@ const stepArb = fc.oneof(
 
 let idCounter = 0;
 
-function scannedStacks(folder: string, scan: fc.RecordValue<{ keys: number[]; primaryPick: number; timestamp: number }>): AssetItem[] {
+function scannedStacks(folder: string, scan: { keys: number[]; primaryPick: number; timestamp: number }): AssetItem[] {
   const groups = new Map<number, string[]>();
   scan.keys.forEach((key, i) => {
     if (key < 0) return;

@@ -67,7 +67,7 @@ describe('mergeScan ids', () => {
 describe('mergeScan groups', () => {
   const clip = `${F}/2_clip.mp4`;
 
-  it.each([
+  it.each<{ case: string; assigned: Record<string, string>; group: string }>([
     { case: 'from the primary path', assigned: { [`${F}/b.jpg`]: 'Aerials' }, group: 'Aerials' },
     { case: 'from the first assigned exposure', assigned: { [`${F}/c.jpg`]: 'Extras', [`${F}/a.jpg`]: 'Main' }, group: 'Main' },
     { case: 'none: the scan says Unsorted', assigned: {}, group: 'Unsorted' },

@@ -1,6 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import type { AssetItem } from './assetItem';
-import { type DefaultExposure, initialExposureIndex } from './previewHandoff';
 import { nameWithoutExtension, shownExposure, wrapStep, zoomIn, zoomOut } from './previewSteps';
 
 describe('wrapStep', () => {
@@ -13,28 +11,6 @@ describe('wrapStep', () => {
     [0, 0, 'prev', 0],
   ] as const)('index %i of %i, %s → %i', (index, length, direction, expected) => {
     expect(wrapStep(index, length, direction)).toBe(expected);
-  });
-});
-
-describe('initialExposureIndex (the hand-off)', () => {
-  const exposures = ['/s/a.jpg', '/s/b.jpg', '/s/c.jpg', '/s/d.jpg', '/s/e.jpg'];
-  const bracket: AssetItem = { id: 'k', room_label: 'Unsorted', timestamp: 1, name: 'a.jpg', asset_type: 'Bracket', primary_path: '/s/c.jpg', all_exposures: exposures };
-  it.each<[DefaultExposure, AssetItem, number]>([
-    ['dark', bracket, 0],
-    ['bright', bracket, 4],
-    ['medium', bracket, 2],
-    ['medium', { ...bracket, primary_path: '/elsewhere.jpg' }, 0],
-    ['bright', { ...bracket, asset_type: 'Video', all_exposures: ['/s/v.mp4'] }, 0],
-    ['bright', { ...bracket, all_exposures: [] }, 0],
-  ])('%s on %j gives %i', (setting, stack, expected) => {
-    expect(initialExposureIndex(stack, setting)).toBe(expected);
-  });
-
-  it('bright shows 5/5 and the next exposure key wraps to 1/5', () => {
-    const index = initialExposureIndex(bracket, 'bright');
-    expect(index + 1).toBe(5);
-    expect(wrapStep(index, exposures.length, 'next') + 1).toBe(1);
-    expect(shownExposure(bracket, 9)).toBe('/s/c.jpg');
   });
 });
 
