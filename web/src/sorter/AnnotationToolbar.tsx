@@ -2,6 +2,7 @@
 import type { Theme } from '../theme/theme';
 import type { AnnotationSummary } from './AnnotationEditor';
 import type { Tool } from './annotationStrokes';
+import { overlayAction } from './previewStyles';
 
 const TOOLS: Array<[Tool, string]> = [
   ['freehand', 'Free'],
@@ -26,14 +27,7 @@ export interface AnnotationToolbarProps {
 export function AnnotationToolbar(props: AnnotationToolbarProps) {
   const { theme, tool, color, summary } = props;
   const drawn = summary.hasStrokes || summary.penPtCount > 0;
-  const button = {
-    padding: '6px 12px',
-    borderRadius: theme.radiusSm,
-    border: '2px solid transparent',
-    background: 'rgba(255, 255, 255, 0.12)',
-    color: '#fff',
-    cursor: 'pointer',
-  };
+  const button = { ...overlayAction(theme), border: '2px solid transparent' };
   return (
     <div role="toolbar" aria-label="Annotation tools" style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
       {TOOLS.map(([key, label]) => (

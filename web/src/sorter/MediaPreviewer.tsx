@@ -1,23 +1,7 @@
 // The full-screen previewer of the sorter workspace: steps through the
 // stacks and a bracket's exposures, zooms and pans, plays and trims videos,
 // assigns the stack to a group and opens the annotation editor.
-import {
-  Check,
-  ChevronDown,
-  ChevronLeft,
-  ChevronRight,
-  ChevronUp,
-  Copy,
-  PenLine,
-  Pencil,
-  Scissors,
-  StickyNote,
-  Trash,
-  VideoOff,
-  X,
-  ZoomIn,
-  ZoomOut,
-} from 'lucide-react';
+import { Scissors, StickyNote, VideoOff, X } from 'lucide-react';
 import { type MouseEvent, type ReactNode, useCallback, useEffect, useRef, useState } from 'react';
 import { useModalFocus } from '../components/useModalFocus';
 import type { Theme } from '../theme/theme';
@@ -29,10 +13,15 @@ import { type AssetItem, IMAGE_GROUPS, UNSORTED, VIDEO_GROUPS, isVideoPath } fro
 import { GroupButtons } from './GroupButtons';
 import { MediaThumbnail } from './MediaThumbnail';
 import { videoStreamUrl } from './native';
-import { trimVideo } from './previewNative';
 import { PreviewerNotes, type PreviewerNotesState } from './PreviewerNotes';
-import { nameWithoutExtension, shownExposure, wrapStep, zoomIn, zoomOut } from './previewSteps';
+import { PictureTools } from './PictureTools';
+import { PreviewActions } from './PreviewActions';
+import { PreviewNavButton } from './PreviewNavButton';
+import { overlayAction, overlayButton } from './previewStyles';
+import { shownExposure, wrapStep, zoomIn, zoomOut } from './previewSteps';
 import { TrimPanel } from './TrimPanel';
+import { typingInField, usePreviewerKeys } from './usePreviewerKeys';
+import { useVideoTrim } from './useVideoTrim';
 import { VideoPlayer, togglePlay } from './VideoPlayer';
 import { ZoomablePicture } from './ZoomablePicture';
 
@@ -77,26 +66,14 @@ function storedDrawColor(): string {
   }
 }
 
-function typingInField(): boolean {
-  const active = document.activeElement;
-  return active instanceof HTMLTextAreaElement || (active instanceof HTMLInputElement && active.type !== 'range' && active.type !== 'color');
-}
-
 export function MediaPreviewer(props: MediaPreviewerProps) {
   const { theme, isMobile, stack, sequence, setPreviewStack, exposureIndex, setExposureIndex, busy, renameOpen, videoPort, selectedShoot, notes } = props;
   const [zoom, setZoom] = useState(1);
   const [pan, setPan] = useState<Point>(CENTRE);
-  const [trimOpen, setTrimOpen] = useState(false);
-  const [duration, setDuration] = useState(0);
-  const [inPoint, setInPoint] = useState(0);
-  const [outPoint, setOutPoint] = useState(0);
-  const [trimming, setTrimming] = useState(false);
-  const [currentTime, setCurrentTime] = useState(0);
   const [annotating, setAnnotating] = useState(false);
   const [drawColor, setDrawColor] = useState(storedDrawColor);
   const [tool, setTool] = useState<Tool>('freehand');
   const [summary, setSummary] = useState<AnnotationSummary>(NO_SUMMARY);
-  const [nameCopied, setNameCopied] = useState(false);
   const [notesOpen, setNotesOpen] = useState(false);
   const rootRef = useRef<HTMLDivElement>(null);
   const videoRef = useRef<HTMLVideoElement>(null);
@@ -108,14 +85,13 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
   const exposures = stack.all_exposures;
   const position = sequence.findIndex((s) => s.id === stack.id);
 
-  useEffect(() => {
-    setAnnotating(false);
-    setTrimOpen(false);
-    setDuration(0);
-    setInPoint(0);
-    setOutPoint(0);
-    setCurrentTime(0);
-  }, [stack.id]);
+  const video = useVideoTrim(stack.primary_path, stack.id, () => {
+    props.onTrimmed();
+    setPreviewStack(null);
+  });
+
+  // Another stack ends annotating.
+  useEffect(() => setAnnotating(false), [stack.id]);
   useEffect(() => {
     setZoom(1);
     setPan(CENTRE);
@@ -155,62 +131,15 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
   const keysIgnored = busy || renameOpen || annotating;
   useModalFocus(rootRef, { onEscape: keysIgnored ? undefined : () => !typingInField() && close() });
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (keysIgnored || typingInField()) return;
-      switch (event.key) {
-        case 'ArrowRight':
-          return stepPreview('next');
-        case 'ArrowLeft':
-          return stepPreview('prev');
-        case 'ArrowUp':
-          event.preventDefault();
-          return stepExposure('prev');
-        case 'ArrowDown':
-          event.preventDefault();
-          return stepExposure('next');
-        case '+':
-        case '=':
-          return zoomBy('in');
-        case '-':
-        case '_':
-          return zoomBy('out');
-        case ' ':
-          if (!isVideo) return;
-          event.preventDefault();
-          return togglePlay(videoRef.current);
-        case 'Escape':
-          return close();
-        default:
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [keysIgnored, stepPreview, stepExposure, zoomBy, isVideo, close]);
-
-  const runTrim = async () => {
-    if (!(inPoint < outPoint)) {
-      window.alert('Invalid Trim: Out point must be after In point.');
-      return;
-    }
-    setTrimming(true);
-    try {
-      await trimVideo(stack.primary_path, inPoint, outPoint);
-      props.onTrimmed();
-      setPreviewStack(null);
-    } catch (error) {
-      console.error(error);
-      window.alert(`Trim failed: ${String(error)}`);
-    } finally {
-      setTrimming(false);
-    }
-  };
-
-  const copyName = () => {
-    void navigator.clipboard?.writeText(nameWithoutExtension(stack.name)).catch(() => undefined);
-    setNameCopied(true);
-    setTimeout(() => setNameCopied(false), 2000);
-  };
+  const togglePlayback = useCallback(() => togglePlay(videoRef.current), []);
+  usePreviewerKeys({
+    ignored: keysIgnored,
+    step: stepPreview,
+    stepExposure,
+    zoom: zoomBy,
+    togglePlay: isVideo ? togglePlayback : undefined,
+    close,
+  });
 
   const chooseColor = (color: string) => {
     setDrawColor(color);
@@ -233,18 +162,8 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
   const shownPath = shownExposure(stack, exposureIndex);
   const navSize = isMobile ? 40 : 60;
   const showNav = sequence.length > 1 && !annotating;
-  const chipButton = {
-    display: 'flex',
-    alignItems: 'center',
-    justifyContent: 'center',
-    background: 'rgba(255, 255, 255, 0.12)',
-    border: 'none',
-    color: '#fff',
-    borderRadius: theme.radiusSm,
-    padding: 6,
-    cursor: 'pointer',
-  };
-  const action = { ...chipButton, gap: 6, padding: '8px 12px' };
+  const button = overlayButton(theme);
+  const action = overlayAction(theme);
 
   const content = () => {
     if (isVideo) {
@@ -260,12 +179,9 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
         <VideoPlayer
           src={videoStreamUrl(videoPort, stack.primary_path)}
           videoRef={videoRef}
-          times={{ duration, currentTime }}
-          onDuration={(d) => {
-            setDuration(d);
-            setOutPoint(d);
-          }}
-          onTime={setCurrentTime}
+          times={{ duration: video.duration, currentTime: video.currentTime }}
+          onDuration={video.loaded}
+          onTime={video.setCurrentTime}
         />
       );
     }
@@ -338,40 +254,27 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
       <header style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
         <div style={{ flex: 1, display: 'flex', gap: 6, flexWrap: 'wrap' }}>{props.chips}</div>
         {!isVideo && stack.asset_type !== 'Folder' && !annotating && (
-          <div role="toolbar" aria-label="Picture tools" style={{ display: 'flex', alignItems: 'center', gap: 6, color: '#fff' }}>
-            <button type="button" title="Zoom Out (-)" style={{ ...chipButton, opacity: zoom <= 1 ? 0.4 : 1 }} onClick={() => zoomBy('out')}>
-              <ZoomOut size={18} />
-            </button>
-            {isBracket && exposures.length > 1 && (
-              <>
-                <button type="button" title="Previous Exposure (Up Arrow)" style={chipButton} onClick={() => stepExposure('prev')}>
-                  <ChevronUp size={18} />
-                </button>
-                <span data-testid="exposure-position" style={{ fontVariantNumeric: 'tabular-nums' }}>
-                  {exposureIndex + 1}/{exposures.length}
-                </span>
-                <button type="button" title="Next Exposure (Down Arrow)" style={chipButton} onClick={() => stepExposure('next')}>
-                  <ChevronDown size={18} />
-                </button>
-              </>
-            )}
-            <button type="button" title="Zoom In (+)" style={{ ...chipButton, opacity: zoom >= 5 ? 0.4 : 1 }} onClick={() => zoomBy('in')}>
-              <ZoomIn size={18} />
-            </button>
-          </div>
+          <PictureTools
+            theme={theme}
+            zoom={zoom}
+            onZoom={zoomBy}
+            exposureIndex={exposureIndex}
+            exposureCount={isBracket ? exposures.length : 0}
+            onStepExposure={stepExposure}
+          />
         )}
         <div style={{ flex: 1, display: 'flex', justifyContent: 'flex-end', gap: 6 }}>
           {selectedShoot && notes && (
             <button
               type="button"
               title="Toggle Notes"
-              style={{ ...chipButton, background: notesOpen ? theme.accent : chipButton.background }}
+              style={{ ...button, background: notesOpen ? theme.accent : button.background }}
               onClick={() => setNotesOpen((open) => !open)}
             >
               <StickyNote size={18} />
             </button>
           )}
-          <button type="button" title="Close" className="preview-close-btn" style={chipButton} onClick={close}>
+          <button type="button" title="Close" className="preview-close-btn" style={button} onClick={close}>
             <X size={20} />
           </button>
         </div>
@@ -395,34 +298,7 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
           {content()}
           {showNav &&
             (['prev', 'next'] as const).map((direction) => (
-              <button
-                key={direction}
-                type="button"
-                title={direction === 'prev' ? 'Previous' : 'Next'}
-                className="preview-nav-btn"
-                disabled={busy}
-                onClick={() => stepPreview(direction)}
-                style={{
-                  position: 'absolute',
-                  top: '50%',
-                  [direction === 'prev' ? 'left' : 'right']: 0,
-                  transform: 'translateY(-50%)',
-                  width: navSize,
-                  height: navSize,
-                  borderRadius: '50%',
-                  border: 'none',
-                  background: 'rgba(0, 0, 0, 0.5)',
-                  color: '#fff',
-                  opacity: 0.7,
-                  zIndex: 3,
-                  display: 'flex',
-                  alignItems: 'center',
-                  justifyContent: 'center',
-                  cursor: 'pointer',
-                }}
-              >
-                {direction === 'prev' ? <ChevronLeft size={navSize / 2} /> : <ChevronRight size={navSize / 2} />}
-              </button>
+              <PreviewNavButton key={direction} direction={direction} size={navSize} disabled={busy} onStep={() => stepPreview(direction)} />
             ))}
         </div>
         {notesOpen && selectedShoot && notes && (
@@ -432,37 +308,23 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
 
       <footer style={{ display: 'flex', flexDirection: 'column', gap: 10, color: '#fff' }}>
         {!annotating && (
-          <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
-            <strong data-testid="preview-title" style={{ marginRight: 8 }}>
-              {stack.name} - {stack.room_label}
-            </strong>
-            {isBracket && (
-              <button type="button" style={action} onClick={() => setAnnotating(true)}>
-                <PenLine size={16} /> Draw / Annotate
-              </button>
-            )}
-            <button type="button" style={action} onClick={(event) => props.openRenameModal(stack, event)}>
-              <Pencil size={16} /> Rename
-            </button>
-            {stack.room_label === UNSORTED && (
-              <button type="button" style={{ ...action, color: theme.statusDanger }} onClick={(event) => props.requestDelete(stack, event)}>
-                <Trash size={16} /> Delete
-              </button>
-            )}
-            <button type="button" style={action} onClick={copyName}>
-              {nameCopied ? <Check size={16} color={theme.statusSafe} /> : <Copy size={16} />} Copy Name (Without Extension)
-            </button>
-          </div>
+          <PreviewActions
+            theme={theme}
+            stack={stack}
+            onAnnotate={() => setAnnotating(true)}
+            openRenameModal={props.openRenameModal}
+            requestDelete={props.requestDelete}
+          />
         )}
-        {trimOpen && playable && !annotating && (
+        {video.trimOpen && playable && !annotating && (
           <TrimPanel
             theme={theme}
-            points={{ inPoint, outPoint, duration }}
-            trimming={trimming}
-            onSetIn={() => setInPoint(currentTime)}
-            onSetOut={() => setOutPoint(currentTime)}
-            onTrim={() => void runTrim()}
-            onClose={() => setTrimOpen(false)}
+            points={{ inPoint: video.inPoint, outPoint: video.outPoint, duration: video.duration }}
+            trimming={video.trimming}
+            onSetIn={video.markIn}
+            onSetOut={video.markOut}
+            onTrim={() => void video.trim()}
+            onClose={() => video.setTrimOpen(false)}
           />
         )}
         {annotating ? (
@@ -482,8 +344,8 @@ export function MediaPreviewer(props: MediaPreviewerProps) {
         ) : (
           stack.asset_type !== 'Folder' && (
             <div role="group" aria-label="Move to group" style={{ display: 'flex', gap: 8, flexWrap: 'wrap' }}>
-              {playable && !trimOpen && (
-                <button type="button" style={action} disabled={busy} onClick={() => setTrimOpen(true)}>
+              {playable && !video.trimOpen && (
+                <button type="button" style={action} disabled={busy} onClick={() => video.setTrimOpen(true)}>
                   <Scissors size={16} /> Trim Video
                 </button>
               )}
