@@ -80,9 +80,22 @@ function makeCertificates(dir: string) {
   return { ca: join(dir, 'ca.pem'), cert: join(dir, 'leaf.pem'), key: join(dir, 'leaf.key') };
 }
 
+/** An event resource as the fake stores it. */
+export interface GoogleEvent {
+  id: string;
+  summary?: string;
+  description?: string;
+  location?: string;
+  start: { dateTime?: string; date?: string };
+  end: { dateTime?: string; date?: string };
+  recurrence?: string[];
+  recurringEventId?: string;
+}
+
 export interface FakeRequest {
   method: string;
   path: string;
+  authorization?: string;
   query: string;
   body: string;
 }
@@ -122,15 +135,34 @@ export class FakeGoogle {
 
   /** Every request the fake received, oldest first. */
   requests(): Promise<FakeRequest[]> {
+    return this.control<FakeRequest[]>('GET', '/_fake/requests');
+  }
+
+  /** The events as the fake holds them now; `singleEvents` lists series as their instances. */
+  events(query = ''): Promise<GoogleEvent[]> {
+    return this.control<GoogleEvent[]>('GET', `/_fake/events${query ? `?${query}` : ''}`);
+  }
+
+  /** Adds faults (the seed's form) to the running fake. */
+  async addFaults(...faults: Record<string, unknown>[]): Promise<void> {
+    await this.control('POST', '/_fake/faults', JSON.stringify(faults));
+  }
+
+  /** Refuses every access token from now on. */
+  async expireAccessTokens(): Promise<void> {
+    await this.control('POST', '/_fake/expire-access-tokens');
+  }
+
+  private control<T>(method: string, path: string, body = ''): Promise<T> {
     const { port } = new URL(String(this.deployment.google_calendar_base_url));
     return new Promise((done, fail) => {
-      const req = request({ host: '127.0.0.1', port, path: '/_fake/requests', ca: this.ca }, (res) => {
+      const req = request({ host: '127.0.0.1', port, method, path, ca: this.ca }, (res) => {
         let text = '';
         res.on('data', (chunk) => (text += chunk));
-        res.on('end', () => done(JSON.parse(text) as FakeRequest[]));
+        res.on('end', () => done(JSON.parse(text) as T));
       });
       req.on('error', fail);
-      req.end();
+      req.end(body);
     });
   }
 

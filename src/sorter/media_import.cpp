@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <thread>
 
 #include "common/nul_check.h"
 #include "common/os_error.h"
@@ -24,6 +27,15 @@ using FolderId = std::pair<dev_t, ino_t>;
 using Clock = std::chrono::steady_clock;
 
 bool cancel_requested() { return IMPORT_CANCELLED.load(std::memory_order_relaxed); }
+
+// The browser tests slow a copy down (QUELLSTONE_TEST_COPY_CHUNK_MS after
+// each chunk, test hooks only) so that its progress and cancel can be seen.
+std::chrono::milliseconds test_chunk_pause() {
+  const char* hooks = std::getenv("QUELLSTONE_TEST_HOOKS");
+  const char* pause = std::getenv("QUELLSTONE_TEST_COPY_CHUNK_MS");
+  if (!hooks || std::string_view(hooks) != "1" || !pause) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(std::strtoul(pause, nullptr, 10));
+}
 
 // One copy_media call: its running total, start time and event target.
 struct ImportRun {
@@ -64,9 +76,10 @@ Status copy_file_with_progress(ImportRun& run, const std::string& source, const 
   std::string current_file = utf8_lossy(file_name(source).value_or(""));
   CopyOptions options;
   options.cancelled = cancel_requested;
-  options.chunk_written = [&](uint64_t n) {
+  options.chunk_written = [&, pause = test_chunk_pause()](uint64_t n) {
     run.bytes_copied += n;
     run.report(current_file);
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
   };
   auto copied = copy_file_contents(source, target, options);
   if (!copied) return Error{copied.error()};

@@ -154,18 +154,41 @@ std::vector<Json> FakeCalendar::expanded(int64_t from, int64_t to, bool single_e
   return out;
 }
 
-Reply FakeCalendar::list(const std::map<std::string, std::string>& query) const {
-  auto param = [&](const char* key) {
-    auto it = query.find(key);
-    return it == query.end() ? std::string() : it->second;
-  };
+namespace {
+
+std::string param_of(const std::map<std::string, std::string>& query, const char* key) {
+  auto it = query.find(key);
+  return it == query.end() ? std::string() : it->second;
+}
+
+// The timeMin and timeMax bounds of a query; unbounded when absent.
+std::optional<std::pair<int64_t, int64_t>> window_of(const std::map<std::string, std::string>& query) {
   int64_t from = std::numeric_limits<int64_t>::min(), to = std::numeric_limits<int64_t>::max();
   for (auto [key, bound] : {std::pair{"timeMin", &from}, std::pair{"timeMax", &to}}) {
-    if (param(key).empty()) continue;
-    auto instant = parse_rfc3339(param(key));
-    if (!instant) return {400, error_body(400, "Bad Request: " + std::string(key), "badRequest")};
+    if (param_of(query, key).empty()) continue;
+    auto instant = parse_rfc3339(param_of(query, key));
+    if (!instant) return std::nullopt;
     *bound = instant->seconds.time_since_epoch().count();
   }
+  return std::pair{from, to};
+}
+
+}  // namespace
+
+Reply FakeCalendar::stored(const std::map<std::string, std::string>& query) const {
+  auto window = window_of(query);
+  if (!window) return {400, error_body(400, "Bad Request: timeMin or timeMax", "badRequest")};
+  if (param_of(query, "singleEvents") != "true") return json_reply(200, Json(events_));
+  auto events = expanded(window->first, window->second, true);
+  std::stable_sort(events.begin(), events.end(), [](const Json& a, const Json& b) { return start_of(a) < start_of(b); });
+  return json_reply(200, Json(events));
+}
+
+Reply FakeCalendar::list(const std::map<std::string, std::string>& query) const {
+  auto param = [&](const char* key) { return param_of(query, key); };
+  auto window = window_of(query);
+  if (!window) return {400, error_body(400, "Bad Request: timeMin or timeMax", "badRequest")};
+  auto [from, to] = *window;
   auto events = expanded(from, to, param("singleEvents") == "true");
   if (std::string q = lower(param("q")); !q.empty()) {
     std::erase_if(events, [&](const Json& e) {

@@ -28,6 +28,9 @@ class FakeCalendar {
   Reply patch(const std::string& id, const std::string& body);
   Reply insert(const std::string& body);
   Reply remove(const std::string& id);
+  // The events as stored (series as their master), or with `singleEvents`
+  // "true" as the list would show them, in start order; for the tests.
+  Reply stored(const std::map<std::string, std::string>& query) const;
 
  private:
   // Every event the list can show: plain events, and the instances of

@@ -78,6 +78,18 @@ class FakeGoogle {
     for (const auto& t : seed.value("access_tokens", json::array())) access_tokens_.insert(t.get<std::string>());
   }
 
+  // How long to hold a request back before it is handled at all (a token
+  // expired meanwhile then refuses it): the first matching delay fault.
+  int delay_for(const http::request<http::string_body>& req) {
+    std::string target(req.target());
+    auto q = target.find('?');
+    std::string path = target.substr(0, q);
+    std::string query = q == std::string::npos ? "" : target.substr(q + 1);
+    std::lock_guard lock(mu_);
+    auto index = matching_fault(std::string(req.method_string()), path, query, true);
+    return index ? (*faults_of())[*index].value("delay_ms", 0) : 0;
+  }
+
   // The answer to one request, and whether it must never be answered.
   http::response<http::string_body> handle(const http::request<http::string_body>& req, bool& stall) {
     std::string target(req.target());
@@ -127,35 +139,55 @@ class FakeGoogle {
     }
   }
 
-  // A seeded fault for this request, if any: {method, path, query_contains,
-  // skip, status, body | raw, stall}.
-  std::optional<Reply> fault_for(const std::string& method, const std::string& path, const std::string& query,
-                                 bool& stall) {
+  json* faults_of() {
     auto faults = seed_.find("faults");
-    if (faults == seed_.end() || !faults->is_array()) return std::nullopt;
+    return faults == seed_.end() || !faults->is_array() ? nullptr : &*faults;
+  }
+
+  // The first fault of one kind (delays, or answers) that takes this request,
+  // counted as a hit: {method, path, query_contains, skip, times}. `times`
+  // limits how many requests after `skip` it takes (all of them without it).
+  std::optional<size_t> matching_fault(const std::string& method, const std::string& path, const std::string& query,
+                                       bool delays) {
+    json* faults = faults_of();
+    if (!faults) return std::nullopt;
     for (size_t i = 0; i < faults->size(); ++i) {
       const json& f = (*faults)[i];
+      bool is_delay = f.contains("delay_ms") && !f.contains("status");
+      if (is_delay != delays) continue;
       if (f.value("method", method) != method || f.value("path", path) != path) continue;
       if (query.find(f.value("query_contains", "")) == std::string::npos) continue;
-      if (fault_hits_[i]++ < f.value("skip", 0)) continue;
-      if (f.value("stall", false)) {
-        stall = true;
-        return Reply{};
-      }
-      Reply r;
-      r.status = f.value("status", 500);
-      r.body = f.contains("raw") ? f["raw"].get<std::string>()
-                                 : f.value("body", json::object()).dump();
-      if (f.contains("raw")) r.content_type = "text/html";
-      return r;
+      int hit = fault_hits_[i]++;
+      if (hit < f.value("skip", 0)) continue;
+      if (f.contains("times") && hit >= f.value("skip", 0) + f.value("times", 0)) continue;
+      return i;
     }
     return std::nullopt;
+  }
+
+  // A fault's answer for this request, if any: status with body | raw, or stall.
+  std::optional<Reply> fault_for(const std::string& method, const std::string& path, const std::string& query,
+                                 bool& stall) {
+    auto index = matching_fault(method, path, query, false);
+    if (!index) return std::nullopt;
+    const json& f = (*faults_of())[*index];
+    if (f.value("stall", false)) {
+      stall = true;
+      return Reply{};
+    }
+    Reply r;
+    r.status = f.value("status", 500);
+    r.body = f.contains("raw") ? f["raw"].get<std::string>() : f.value("body", json::object()).dump();
+    if (f.contains("raw")) r.content_type = "text/html";
+    return r;
   }
 
   Reply route(const http::request<http::string_body>& req, const std::string& path, const std::string& query,
               bool& stall) {
     std::string method(req.method_string());
     if (path == "/_fake/requests") return json_reply(200, Json(requests_));
+    if (path == "/_fake/events") return from(calendar_.stored(parse_query(query, true)));
+    if (path == "/_fake/faults" && method == "POST") return add_faults(req.body());
     if (path == "/_fake/expire-access-tokens") {
       access_tokens_.clear();
       return json_reply(200, Json::object());
@@ -197,6 +229,18 @@ class FakeGoogle {
       }
     }
     return from({404, quell::fake_google::error_body(404, "Not Found", "notFound")});
+  }
+
+  // Faults added while running: one fault object or a list, after the seeded ones.
+  Reply add_faults(const std::string& body) {
+    auto added = quell::parse_json(body);
+    if (!added || !(added->is_object() || added->is_array())) {
+      return json_reply(400, Json{{"error", "a fault object or a list of them"}});
+    }
+    if (!seed_.contains("faults") || !seed_["faults"].is_array()) seed_["faults"] = json::array();
+    if (added->is_object()) seed_["faults"].push_back(*added);
+    else for (const auto& f : *added) seed_["faults"].push_back(f);
+    return json_reply(200, Json{{"faults", seed_["faults"].size()}});
   }
 
   Reply token(const std::string& body) {
@@ -285,6 +329,7 @@ void serve(tcp::socket socket, ssl::context& ctx, FakeGoogle& fake) {
     http::request<http::string_body> req;
     http::read(stream, buffer, req, ec);
     if (ec) break;
+    if (int delay_ms = fake.delay_for(req); delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     bool stall = false;
     auto res = fake.handle(req, stall);
     // An unanswered request: the connection stays open until the fake ends.

@@ -224,6 +224,7 @@ export default function App() {
             AvailabilityManager={AvailabilityManager}
             sessionExpired={session.sessionExpired}
             fetchCalendar={session.fetchCalendar}
+            endExpiredSession={session.endExpiredSession}
             changeWeek={changeWeek}
             goToday={goToday}
             handleJumpToDate={handleJumpToDate}
@@ -256,6 +257,7 @@ export default function App() {
             autoVideos={settings.autoVideos}
             store={store}
             tokenExists={tokenExists}
+            endExpiredSession={session.endExpiredSession}
             theme={theme}
           />
         );

@@ -6,6 +6,8 @@ import { makeTheme } from '../theme/theme';
 import { AvailabilityManager } from './AvailabilityManager';
 import * as native from './native';
 
+const refresh = vi.hoisted(() => ({ renewAccessToken: vi.fn() }));
+vi.mock('../session/tokenRefresh', () => refresh);
 vi.mock('./native', () => ({
   invoke: vi.fn(async () => null),
   showMessage: vi.fn(async () => {}),
@@ -137,6 +139,8 @@ describe('adding and editing slots', () => {
   it.each([
     ['equal times', '10:00', '10:00', 'End time must be after start time.'],
     ['end before start', '11:00', '09:00', 'End time must be after start time.'],
+    ['an empty start time', '', '10:00', 'Please enter a date, a start and an end time.'],
+    ['an empty end time', '09:00', '', 'Please enter a date, a start and an end time.'],
   ])('refuses %s and keeps the form', async (_label, start, end, message) => {
     show();
     fireEvent.click(screen.getByRole('button', { name: /Add/ }));
@@ -157,7 +161,7 @@ describe('adding and editing slots', () => {
     expect(mocked.invoke).not.toHaveBeenCalled();
   });
 
-  it('edits one instance of a series as delete-then-create on its date', async () => {
+  it('edits one instance of a series by creating the new slot before deleting the old one', async () => {
     const slot = event('s1', { date: '2025-03-04', time: '2:00pm', endTime: '3:30pm', recurrence: ['RRULE:FREQ=WEEKLY'] });
     const props = show({ calEvents: [slot], selectedEvent: slot });
     fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
@@ -168,9 +172,50 @@ describe('adding and editing slots', () => {
     fireEvent.click(within(form).getByRole('button', { name: 'Save Changes' }));
     await waitFor(() => expect(props.fetchCalendar).toHaveBeenCalledWith(false));
     expect(commands()).toEqual([
-      ['delete_event', { eventId: 's1', deleteSeries: false }],
       ['create_availability_event', { summary: 'Open', startTime: '14:00', endTime: '15:30', date: '2025-03-04', isRecurring: false, recurrenceDays: [] }],
+      ['delete_event', { eventId: 's1', deleteSeries: false }],
     ]);
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(null);
+  });
+
+  it('keeps the old slot when the create of an edit fails, and deletes it only once after a second Save', async () => {
+    const slot = event('s1', { time: '2:00pm', endTime: '3:00pm' });
+    mocked.invoke.mockRejectedValueOnce('Calendar API error: 500');
+    const props = show({ calEvents: [slot], selectedEvent: slot });
+    fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));
+    await waitFor(() =>
+      expect(mocked.showMessage).toHaveBeenCalledWith({ message: 'Failed to save event:\nCalendar API error: 500', title: 'Error', kind: 'error' }),
+    );
+    expect(commands().map(([cmd]) => cmd)).toEqual(['create_availability_event']);
+    expect(props.fetchCalendar).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));
+    await waitFor(() => expect(props.fetchCalendar).toHaveBeenCalledWith(false));
+    expect(commands().map(([cmd]) => cmd)).toEqual(['create_availability_event', 'create_availability_event', 'delete_event']);
+  });
+
+  it('reports an old slot that could not be removed, then closes the form and reloads', async () => {
+    const slot = event('s1', { time: '2:00pm', endTime: '3:00pm', recurrence: ['RRULE:FREQ=WEEKLY;BYDAY=WE'] });
+    mocked.invoke.mockImplementation(async (cmd: string) => {
+      if (cmd === 'delete_event') throw 'Failed to delete event: 410 Gone';
+      return null;
+    });
+    const props = show({ calEvents: [slot], selectedEvent: slot });
+    fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Entire Series' }));
+    fireEvent.click(screen.getByRole('button', { name: 'W' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));
+    await waitFor(() => expect(props.fetchCalendar).toHaveBeenCalledWith(false));
+    expect(mocked.showMessage).toHaveBeenCalledWith({
+      message: 'The new slot was saved, but the old one could not be removed:\nFailed to delete event: 410 Gone',
+      title: 'Error',
+      kind: 'error',
+    });
+    expect(commands()).toEqual([
+      ['create_availability_event', { summary: 'Open', startTime: '14:00', endTime: '15:00', date: '2025-03-05', isRecurring: true, recurrenceDays: [3] }],
+      ['delete_event', { eventId: 's1', deleteSeries: true }],
+    ]);
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Availability form' })).toBeNull());
     expect(props.setSelectedEvent).toHaveBeenLastCalledWith(null);
   });
 
@@ -212,6 +257,23 @@ describe('slot actions', () => {
     expect(commands()[1]).toEqual(['toggle_availability', { eventId: 'o1', newStatus: 'Unavailable' }]);
   });
 
+  it.each([
+    ['refreshed', 2, 0, null],
+    ['failed', 1, 1, 'Failed to update availability: The sign-in has expired.'],
+  ])('renews an expired token once for a calendar command (%s)', async (outcome, toggles, signOuts, alerted) => {
+    refresh.renewAccessToken.mockResolvedValue(outcome);
+    mocked.invoke.mockRejectedValueOnce('Google API Error: 401 Unauthorized');
+    const slot = event('o1');
+    const endExpiredSession = vi.fn(async () => {});
+    const props = show({ calEvents: [slot], selectedEvent: slot, endExpiredSession });
+    fireEvent.click(screen.getByRole('button', { name: /Mark as Unavailable/ }));
+    if (alerted) await waitFor(() => expect(window.alert).toHaveBeenCalledWith(alerted));
+    else await waitFor(() => expect(props.fetchCalendar).toHaveBeenCalledWith(false));
+    expect(commands().filter(([cmd]) => cmd === 'toggle_availability')).toHaveLength(toggles);
+    expect(refresh.renewAccessToken).toHaveBeenCalledTimes(1);
+    expect(endExpiredSession).toHaveBeenCalledTimes(signOuts);
+  });
+
   it('deletes a single slot after the question', async () => {
     const slot = event('u1', { summary: 'Unavailable' });
     show({ calEvents: [slot], selectedEvent: slot });
@@ -246,6 +308,92 @@ describe('slot actions', () => {
   });
 });
 
+describe('the reschedule panel', () => {
+  const shoot = event('w1', { summary: 'Full Shoot - Lee' });
+  type Answer = { resolve(text: string): void; reject(error: unknown): void };
+
+  /** Slot loads wait for the test to answer them, in the order they were asked. */
+  function pendingLoads() {
+    const answers: Answer[] = [];
+    mocked.invoke.mockImplementation((cmd: string) =>
+      cmd === 'fetch_calendar_json' ? new Promise((resolve, reject) => answers.push({ resolve, reject })) : Promise.resolve(null),
+    );
+    return answers;
+  }
+
+  function openPanel() {
+    show({ calEvents: [shoot], selectedEvent: shoot });
+    fireEvent.click(screen.getByRole('button', { name: /Reschedule Shoot/ }));
+    return screen.getByLabelText('Slot');
+  }
+  const options = (select: HTMLElement) => within(select).getAllByRole('option').map((o) => o.textContent);
+  const confirm = () => screen.getByRole('button', { name: 'Confirm Move' });
+
+  it('clears the list of the previous date and ignores its late answer', async () => {
+    const loads = pendingLoads();
+    const select = openPanel();
+    await waitFor(() => expect(loads).toHaveLength(1));
+    await act(async () => loads[0].resolve(JSON.stringify([event('wed', { time: '8:00am' })])));
+    fireEvent.change(select, { target: { value: 'wed' } });
+    expect(confirm()).toHaveProperty('disabled', false);
+
+    fireEvent.change(screen.getByLabelText('New date'), { target: { value: '2025-03-07' } });
+    expect(options(select)).toEqual(['Loading slots...']);
+    expect(confirm()).toHaveProperty('disabled', true);
+    await waitFor(() => expect(loads).toHaveLength(2));
+    fireEvent.change(screen.getByLabelText('New date'), { target: { value: '2025-03-08' } });
+    await waitFor(() => expect(loads).toHaveLength(3));
+    await act(async () => loads[1].resolve(JSON.stringify([event('fri', { date: '2025-03-07' })])));
+    expect(options(select)).toEqual(['Loading slots...']);
+    await act(async () => loads[2].resolve(JSON.stringify([event('sat', { date: '2025-03-08', time: '1:00pm' })])));
+    expect(options(select)).toEqual(['-- Slots for 2025-03-08 --', '1:00pm - Open']);
+  });
+
+  it('leaves nothing to confirm after a failed load', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const loads = pendingLoads();
+    const select = openPanel();
+    await waitFor(() => expect(loads).toHaveLength(1));
+    await act(async () => loads[0].resolve(JSON.stringify([event('wed')])));
+    fireEvent.change(select, { target: { value: 'wed' } });
+    fireEvent.change(screen.getByLabelText('New date'), { target: { value: '2025-03-07' } });
+    await waitFor(() => expect(loads).toHaveLength(2));
+    await act(async () => loads[1].reject('Google API Error: 503'));
+    expect(options(select)).toEqual(['-- Slots for 2025-03-07 --', 'No open slots on this day']);
+    expect(confirm()).toHaveProperty('disabled', true);
+    fireEvent.click(confirm());
+    expect(commands().map(([cmd]) => cmd)).not.toContain('swap_events');
+    expect(console.error).toHaveBeenCalledWith('Failed to fetch slots', 'Google API Error: 503');
+  });
+
+  it('offers neither bookings titled like slots nor slots of the next day', async () => {
+    const loads = pendingLoads();
+    const select = openPanel();
+    await waitFor(() => expect(loads).toHaveLength(1));
+    await act(async () =>
+      loads[0].resolve(
+        JSON.stringify([
+          event('house', { summary: 'Open House', description: '<b>PHOTOG ONLY</b>' }),
+          event('thu', { date: '2025-03-06', time: '12:30am' }),
+          event('wed', { time: '3:00pm' }),
+        ]),
+      ),
+    );
+    expect(options(select)).toEqual(['-- Slots for 2025-03-05 --', '3:00pm - Open']);
+  });
+});
+
+describe('a booking titled like a slot', () => {
+  it('is labelled as work and offers only the reschedule', () => {
+    const house = event('house', { summary: 'Open House', description: 'Services<br><br><b>PHOTOG ONLY</b><br><br>' });
+    show({ calEvents: [house], selectedEvent: house });
+    expect(screen.getByText('OPEN HOUSE')).toBeTruthy();
+    const actions = screen.getAllByRole('dialog', { name: 'Manage Availability' })[1];
+    expect(within(actions).getByRole('button', { name: /Reschedule Shoot/ })).toBeTruthy();
+    for (const name of ['Delete', 'Edit', /Mark as/]) expect(within(actions).queryByRole('button', { name })).toBeNull();
+  });
+});
+
 describe('time off', () => {
   const week = [
     event('a', { date: '2025-03-03' }),
@@ -253,6 +401,15 @@ describe('time off', () => {
     event('c', { date: '2025-03-05', summary: 'Open' }),
     event('d', { date: '2025-03-06', summary: 'Unavailable' }),
   ];
+
+  /** The calendar answers `events` to the range fetch; other commands succeed unless `fail` says otherwise. */
+  function calendarHolds(events: CalendarEventSummary[], fail: (cmd: string, args: Record<string, unknown>) => unknown = () => undefined) {
+    mocked.invoke.mockImplementation(async (cmd: string, args: Record<string, unknown> = {}) => {
+      const failure = fail(cmd, args);
+      if (failure !== undefined) throw failure;
+      return cmd === 'fetch_calendar_json' ? JSON.stringify(events) : null;
+    });
+  }
 
   function request(start: string, end: string) {
     fireEvent.click(screen.getByRole('button', { name: /Time Off/ }));
@@ -262,34 +419,79 @@ describe('time off', () => {
     fireEvent.click(within(panel).getByRole('button', { name: /Confirm Time Off/ }));
   }
 
-  it('warns about shoots and then closes only the open slots', async () => {
+  it('fetches the range, warns about shoots and then closes only the open slots', async () => {
+    calendarHolds(week);
     const props = show({ calEvents: week });
     request('2025-03-04', '2025-03-06');
     await waitFor(() =>
       expect(mocked.showMessage).toHaveBeenLastCalledWith({ message: 'Successfully marked 1 open slots as Unavailable.', title: 'Success', kind: 'info' }),
     );
     expect(mocked.showMessage).toHaveBeenCalledWith(expect.objectContaining({ title: 'Scheduled Shoots Detected' }));
-    expect(commands()).toEqual([['toggle_availability', { eventId: 'c', newStatus: 'Unavailable' }]]);
+    expect(commands()).toEqual([
+      ['fetch_calendar_json', { start: '2025-03-04', end: '2025-03-06' }],
+      ['toggle_availability', { eventId: 'c', newStatus: 'Unavailable' }],
+    ]);
     expect(props.fetchCalendar).toHaveBeenCalledWith(false);
     expect(screen.queryByRole('dialog', { name: 'Request Time Off' })).toBeNull();
   });
 
+  it('closes the open slots of a range wider than the shown week, not those of the day after it', async () => {
+    calendarHolds([
+      event('c', { date: '2025-03-05' }),
+      event('later', { date: '2025-03-20' }),
+      event('next-day', { date: '2025-03-21', time: '12:30am' }),
+    ]);
+    show({ calEvents: week });
+    request('2025-03-05', '2025-03-20');
+    await waitFor(() => expect(mocked.showMessage).toHaveBeenLastCalledWith(expect.objectContaining({ title: 'Success' })));
+    expect(commands().filter(([cmd]) => cmd === 'toggle_availability').map(([, args]) => args)).toEqual([
+      { eventId: 'c', newStatus: 'Unavailable' },
+      { eventId: 'later', newStatus: 'Unavailable' },
+    ]);
+  });
+
+  it('never closes a booking titled like a slot', async () => {
+    calendarHolds([event('house', { summary: 'Open House', description: 'Services<br><br><b>PHOTOG ONLY</b><br><br>' })]);
+    mocked.askYesNo.mockResolvedValue(true);
+    show();
+    request('2025-03-05', '2025-03-05');
+    await waitFor(() => expect(mocked.showMessage).toHaveBeenLastCalledWith(expect.objectContaining({ title: 'Info' })));
+    expect(mocked.showMessage).toHaveBeenCalledWith(expect.objectContaining({ title: 'Scheduled Shoots Detected' }));
+    expect(commands().map(([cmd]) => cmd)).toEqual(['fetch_calendar_json']);
+  });
+
   it.each([
-    ['a range without open slots', '2025-03-06', '2025-03-06', "No 'Open' slots found in the selected range to update."],
-    ['a reversed range', '2025-03-06', '2025-03-03', 'End date must be after start date.'],
-  ])('sends nothing for %s', async (_label, start, end, message) => {
+    ['a range without open slots', '2025-03-06', '2025-03-06', "No 'Open' slots found in the selected range to update.", 1],
+    ['a reversed range', '2025-03-06', '2025-03-03', 'End date must be after start date.', 0],
+    ['an empty start date', '', '2025-03-03', 'Please choose a start and an end date.', 0],
+  ])('changes nothing for %s', async (_label, start, end, message, fetches) => {
+    calendarHolds(week.filter((e) => e.date === '2025-03-06'));
     show({ calEvents: week });
     request(start, end);
     await waitFor(() => expect(mocked.showMessage).toHaveBeenCalledWith(expect.objectContaining({ message })));
-    expect(mocked.invoke).not.toHaveBeenCalled();
+    expect(commands().map(([cmd]) => cmd)).toEqual(Array(fetches).fill('fetch_calendar_json'));
   });
 
-  it('stops at the first failing slot without a reload', async () => {
-    mocked.invoke.mockRejectedValueOnce('quota');
-    const props = show({ calEvents: [event('x', { date: '2025-03-03' }), event('y', { date: '2025-03-04' })] });
-    request('2025-03-03', '2025-03-04');
-    await waitFor(() => expect(mocked.showMessage).toHaveBeenCalledWith({ message: 'Error updating slots: quota', title: 'Error', kind: 'error' }));
+  it('changes nothing when the range cannot be fetched', async () => {
+    calendarHolds(week, (cmd) => (cmd === 'fetch_calendar_json' ? 'Google API Error: 503' : undefined));
+    const props = show({ calEvents: week });
+    request('2025-03-03', '2025-03-05');
+    await waitFor(() =>
+      expect(mocked.showMessage).toHaveBeenCalledWith({ message: 'Error updating slots: Google API Error: 503', title: 'Error', kind: 'error' }),
+    );
     expect(commands()).toHaveLength(1);
     expect(props.fetchCalendar).not.toHaveBeenCalled();
+  });
+
+  it('stops at the first failing slot, keeps the dialog open and still reloads', async () => {
+    calendarHolds([event('x', { date: '2025-03-03' }), event('y', { date: '2025-03-04' }), event('z', { date: '2025-03-04', time: '1:00pm' })], (cmd, args) =>
+      cmd === 'toggle_availability' && args.eventId === 'y' ? 'quota' : undefined,
+    );
+    const props = show();
+    request('2025-03-03', '2025-03-04');
+    await waitFor(() => expect(mocked.showMessage).toHaveBeenCalledWith({ message: 'Error updating slots: quota', title: 'Error', kind: 'error' }));
+    expect(commands().map(([, args]) => (args as { eventId?: string } | undefined)?.eventId).filter(Boolean)).toEqual(['x', 'y']);
+    expect(props.fetchCalendar).toHaveBeenCalledWith(false);
+    expect(dialog('Request Time Off')).toBeTruthy();
   });
 });

@@ -7,7 +7,9 @@ import { periodSwipeStep, useSwipe } from '../calendar/gestures';
 import { OVERLAY_CLASS, stopClick, Z } from '../calendar/modalStyles';
 import { MONTH_SHORT_NAMES, periodDays, WEEKDAY_NAMES } from '../calendar/period';
 import { SHEET_SHOW_DELAY_MS, SHEET_UNMOUNT_MS, useSwipeToClose, useTimer } from '../calendar/sheet';
-import { deleteSlot, moveShoot, saveSlot, takeTimeOff, toggleSlot, type ChangeContext } from './actions';
+import { useModalFocus } from '../components/useModalFocus';
+import { callWithRenewal } from '../session/renewal';
+import { deleteSlot, moveShoot, saveSlot, takeTimeOff, toggleSlot, type CalendarCall, type ChangeContext } from './actions';
 import { askYesNo, invoke, osType } from './native';
 import { RecurringChoiceModal, SlotActionsModal, SlotFormModal, TimeOffModal, buttonStyle, type ReschedulePanel } from './SlotDialogs';
 import { groupEventsByDate, rescheduleTargets, slotKind, to24HourTime, type SlotForm } from './slots';
@@ -18,6 +20,14 @@ const TODAY_LOOKS = 40;
 
 function blankForm(today: string): SlotForm {
   return { type: 'Open', date: today, start: '09:00', end: '10:00', recurring: false, days: [] };
+}
+
+const closedPanel = (today: string): ReschedulePanel => ({ open: false, date: today, slotId: '', slots: [], slotsDate: null, loading: false });
+
+/** The chosen slot, only while the list shown is the finished load of the shown date. */
+function confirmableSlot(panel: ReschedulePanel): CalendarEventSummary | null {
+  if (panel.loading || panel.slotsDate !== panel.date) return null;
+  return panel.slots.find((slot) => slot.id === panel.slotId && slot.date === panel.date) ?? null;
 }
 
 function labelOf(event: CalendarEventSummary, mobileDark: boolean): { text: string; color: string } {
@@ -34,13 +44,14 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
   const [entered, setEntered] = useState(false);
   const [scrollPending, setScrollPending] = useState(false);
   const [busy, setBusy] = useState(false);
-  const [reschedule, setReschedule] = useState<ReschedulePanel>({ open: false, date: today, slotId: '', slots: [], loading: false });
+  const [reschedule, setReschedule] = useState<ReschedulePanel>(() => closedPanel(today));
   const [formOpen, setFormOpen] = useState(false);
   const [editing, setEditing] = useState<{ eventId: string; series: boolean } | null>(null);
   const [form, setForm] = useState<SlotForm>(() => blankForm(today));
   const [timeOff, setTimeOff] = useState({ open: false, start: today, end: today });
   const [recurringMode, setRecurringMode] = useState<'edit' | 'delete' | null>(null);
   const closeTimer = useTimer();
+  const sheetRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => setIsMobile(detectMobile(osType, navigator.userAgent, navigator.maxTouchPoints ?? 0)), []);
   useEffect(() => {
@@ -53,6 +64,7 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
     closeTimer.start(SHEET_UNMOUNT_MS, props.onClose);
   }, [closeTimer.start, props.onClose]);
   const sheetSwipe = useSwipeToClose({ enabled: isMobile, direction: 'down', onClose: props.onClose });
+  useModalFocus(sheetRef, { onEscape: close });
 
   const clearSelection = useCallback(() => {
     setSelectedEvent(null);
@@ -63,7 +75,13 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
     if (selectedEvent) actionsSwipe.reset();
   }, [selectedEvent, actionsSwipe.reset]);
 
-  const context: ChangeContext = { reload: () => void props.fetchCalendar(false), clearSelection };
+  // Every calendar command renews an expired token once; a refused renewal signs out.
+  const { endExpiredSession } = props;
+  const call = useCallback<CalendarCall>(
+    (cmd, args) => callWithRenewal(() => invoke(cmd, args), { onRefused: () => endExpiredSession?.() }),
+    [endExpiredSession],
+  );
+  const context: ChangeContext = { call, reload: () => void props.fetchCalendar(false), clearSelection };
   const eventsByDate = useMemo(() => groupEventsByDate(props.calEvents), [props.calEvents]);
   const days = useMemo(() => periodDays(props.currentWeekStart, props.calendarView), [props.currentWeekStart, props.calendarView]);
 
@@ -89,13 +107,14 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
     const ask = ++rescheduleAsk.current;
     if (!reschedule.open) return;
     const date = reschedule.date;
-    setReschedule((panel) => ({ ...panel, loading: true, slotId: '' }));
+    // The previous day's list goes at once: none of its slots may be confirmed for this date.
+    setReschedule((panel) => ({ ...panel, loading: true, slotId: '', slots: [], slotsDate: null }));
     void (async () => {
       let slots: CalendarEventSummary[] | null = null;
       try {
-        const answer = await invoke<string>('fetch_calendar_json', { start: date, end: date });
+        const answer = await call<string>('fetch_calendar_json', { start: date, end: date });
         try {
-          slots = rescheduleTargets(JSON.parse(answer) as CalendarEventSummary[]);
+          slots = rescheduleTargets(JSON.parse(answer) as CalendarEventSummary[], date);
         } catch (error) {
           console.error('Failed to parse slots', error);
         }
@@ -103,9 +122,9 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
         console.error('Failed to fetch slots', error);
       }
       if (ask !== rescheduleAsk.current) return;
-      setReschedule((panel) => ({ ...panel, loading: false, slots: slots ?? panel.slots }));
+      setReschedule((panel) => ({ ...panel, loading: false, slotId: '', slots: slots ?? [], slotsDate: slots ? date : null }));
     })();
-  }, [reschedule.open, reschedule.date]);
+  }, [reschedule.open, reschedule.date, call]);
 
   const run = async (change: () => Promise<unknown>) => {
     setBusy(true);
@@ -176,14 +195,18 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
 
   const requestTimeOff = async () => {
     try {
-      await takeTimeOff(props.calEvents, timeOff.start, timeOff.end, () => setBusy(true), () => {
-        setTimeOff((t) => ({ ...t, open: false }));
-        context.reload();
-      });
+      await takeTimeOff(
+        timeOff.start,
+        timeOff.end,
+        { begin: () => setBusy(true), close: () => setTimeOff((t) => ({ ...t, open: false })) },
+        context,
+      );
     } finally {
       setBusy(false);
     }
   };
+
+  const chosenSlot = confirmableSlot(reschedule);
 
   const listSwipe = useSwipe((dx, dy) => {
     if (!isMobile || calLoading) return;
@@ -213,6 +236,8 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
       }}
     >
       <div
+        ref={sheetRef}
+        tabIndex={-1}
         role="dialog"
         aria-label="Manage Availability"
         onClick={stopClick}
@@ -366,10 +391,13 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
             onDelete={() => void onDelete()}
             onEdit={onEdit}
             onToggle={() => void run(() => toggleSlot(selectedEvent, context))}
-            onOpenReschedule={() => setReschedule({ open: true, date: today, slotId: '', slots: [], loading: false })}
+            canConfirm={chosenSlot !== null}
+            onOpenReschedule={() => setReschedule({ ...closedPanel(today), open: true })}
             onRescheduleDate={(date) => setReschedule((panel) => ({ ...panel, date }))}
             onChooseSlot={(slotId) => setReschedule((panel) => ({ ...panel, slotId }))}
-            onConfirmMove={() => void run(() => moveShoot(selectedEvent, reschedule.slotId, context))}
+            onConfirmMove={() => {
+              if (chosenSlot) void run(() => moveShoot(selectedEvent, chosenSlot.id, context));
+            }}
             onCancelReschedule={() => setReschedule((panel) => ({ ...panel, open: false }))}
           />
         )}

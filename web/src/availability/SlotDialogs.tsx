@@ -1,9 +1,10 @@
 // The manager's inner dialogs: slot actions, the slot form, the recurring choice and time off.
-import type { CSSProperties, ReactNode } from 'react';
+import { type CSSProperties, type ReactNode, useRef } from 'react';
 import { CalendarClock, CalendarOff, Edit2, LoaderCircle, Trash2, X } from 'lucide-react';
 import type { CalendarEventSummary } from '../booking/bookingText';
 import { backdropStyle, stopClick } from '../calendar/modalStyles';
 import type { SwipeToClose } from '../calendar/sheet';
+import { useModalFocus } from '../components/useModalFocus';
 import type { Theme } from '../theme/theme';
 import { slotKind, type SlotForm } from './slots';
 
@@ -47,9 +48,13 @@ function Dialog(props: {
   label: string;
 }) {
   const { theme, swipe } = props;
+  const ref = useRef<HTMLDivElement>(null);
+  useModalFocus(ref, { onEscape: props.onClose });
   return (
     <div style={{ ...backdropStyle(DIALOG_Z, theme.modalOverlay, false), padding: 16 }} onClick={props.onClose}>
       <div
+        ref={ref}
+        tabIndex={-1}
         role="dialog"
         aria-label={props.label}
         onClick={stopClick}
@@ -89,6 +94,8 @@ export interface ReschedulePanel {
   date: string;
   slotId: string;
   slots: CalendarEventSummary[];
+  /** The date the list was loaded for; null while loading or after a failed load. */
+  slotsDate: string | null;
   loading: boolean;
 }
 
@@ -98,6 +105,8 @@ export function SlotActionsModal(props: {
   busy: boolean;
   today: string;
   reschedule: ReschedulePanel;
+  /** A slot of the shown date is chosen and may be confirmed. */
+  canConfirm: boolean;
   swipe: SwipeToClose;
   onClose(): void;
   onDelete(): void;
@@ -136,7 +145,7 @@ export function SlotActionsModal(props: {
               ))}
             </select>
             <div style={{ display: 'flex', gap: 8 }}>
-              <button type="button" disabled={!reschedule.slotId} onClick={props.onConfirmMove} style={buttonStyle(theme, { flex: 1, background: theme.accent, color: '#fff', opacity: reschedule.slotId ? 1 : 0.5 })}>
+              <button type="button" disabled={!props.canConfirm} onClick={props.onConfirmMove} style={buttonStyle(theme, { flex: 1, background: theme.accent, color: '#fff', opacity: props.canConfirm ? 1 : 0.5 })}>
                 Confirm Move
               </button>
               <button type="button" onClick={props.onCancelReschedule} style={buttonStyle(theme, { flex: 1 })}>

@@ -7,6 +7,7 @@ import {
   rescheduleTargets,
   slotFormProblem,
   slotKind,
+  timeOffRangeProblem,
   to24HourTime,
   toggledStatus,
   type SlotForm,
@@ -59,12 +60,29 @@ describe('slotFormProblem', () => {
     ['equal times', { start: '10:00', end: '10:00' }, 'End time must be after start time.'],
     ['end before start', { start: '11:00', end: '10:30' }, 'End time must be after start time.'],
     ['weekly without days', { recurring: true }, 'Please select at least one day for recurrence.'],
+    ['an empty start', { start: '' }, 'Please enter a date, a start and an end time.'],
+    ['an empty end', { end: '' }, 'Please enter a date, a start and an end time.'],
+    ['an empty date', { date: '' }, 'Please enter a date, a start and an end time.'],
+    ['an hour past 23', { start: '24:00', end: '24:30' }, 'Please enter a date, a start and an end time.'],
+    ['minutes past 59', { end: '10:60' }, 'Please enter a date, a start and an end time.'],
+    ['a time without its leading zero', { start: '9:00' }, 'Please enter a date, a start and an end time.'],
   ])('%s', (_label, overrides, message) => {
     expect(slotFormProblem({ ...FORM, ...overrides })?.message).toBe(message);
   });
 
   it('accepts a sound form', () => {
     expect(slotFormProblem({ ...FORM, recurring: true, days: [1] })).toBeNull();
+  });
+});
+
+describe('timeOffRangeProblem', () => {
+  it.each([
+    ['', '2025-03-05', 'Please choose a start and an end date.'],
+    ['2025-03-05', '', 'Please choose a start and an end date.'],
+    ['2025-03-06', '2025-03-05', 'End date must be after start date.'],
+    ['2025-03-05', '2025-03-05', null],
+  ])('%j to %j', (start, end, message) => {
+    expect(timeOffRangeProblem(start, end)?.message ?? null).toBe(message);
   });
 });
 
@@ -112,14 +130,15 @@ describe('planTimeOff', () => {
 });
 
 describe('rescheduleTargets', () => {
-  it('keeps open and unavailable slots sorted by start time', () => {
+  it('keeps the open and unavailable slots of the day sorted by start time', () => {
     const day = [
+      ev('next-day', '2025-03-06', '12:30am'),
       ev('late', '2025-03-05', '3:00pm', 'Unavailable'),
       ev('shoot', '2025-03-05', '8:00am', 'Full Shoot'),
       ev('early', '2025-03-05', '9:30am'),
       ev('noon', '2025-03-05', '12:00pm'),
       ev('house', '2025-03-05', '10:00am', 'Open House', BOOKING_NOTES),
     ];
-    expect(rescheduleTargets(day).map((e) => e.id)).toEqual(['early', 'noon', 'late']);
+    expect(rescheduleTargets(day, '2025-03-05').map((e) => e.id)).toEqual(['early', 'noon', 'late']);
   });
 });

@@ -81,12 +81,25 @@ export interface DialogText {
   kind: 'info' | 'warning' | 'error';
 }
 
+const HH_MM = /^([01]\d|2[0-3]):[0-5]\d$/;
+
 /** The dialog that refuses a form before any overlap check, or null. */
 export function slotFormProblem(form: SlotForm): DialogText | null {
+  // An empty time would pass the text comparison below ("" >= "10:00" is false).
+  if (!form.date || !HH_MM.test(form.start) || !HH_MM.test(form.end)) {
+    return { message: 'Please enter a date, a start and an end time.', title: 'Invalid Time', kind: 'error' };
+  }
   if (form.start >= form.end) return { message: 'End time must be after start time.', title: 'Invalid Time', kind: 'error' };
   if (form.recurring && form.days.length === 0) {
     return { message: 'Please select at least one day for recurrence.', title: 'Missing Days', kind: 'warning' };
   }
+  return null;
+}
+
+/** The dialog that refuses a time-off range before anything is fetched, or null. */
+export function timeOffRangeProblem(start: string, end: string): DialogText | null {
+  if (!start || !end) return { message: 'Please choose a start and an end date.', title: 'Invalid Range', kind: 'error' };
+  if (start > end) return { message: 'End date must be after start date.', title: 'Invalid Range', kind: 'error' };
   return null;
 }
 
@@ -128,7 +141,7 @@ export interface TimeOffPlan {
   openSlots: Timed[];
 }
 
-/** The loaded events between two date keys (both included): whether shoots lie there and which open slots to close. */
+/** The events between two date keys (both included): whether shoots lie there and which open slots to close. */
 export function planTimeOff(events: readonly Timed[], start: string, end: string): TimeOffPlan {
   const inRange = events.filter((event) => event.date >= start && event.date <= end);
   return {
@@ -137,9 +150,9 @@ export function planTimeOff(events: readonly Timed[], start: string, end: string
   };
 }
 
-/** The slots a shoot can move onto, earliest first. */
-export function rescheduleTargets<T extends Timed>(events: readonly T[]): T[] {
+/** The slots of `date` a shoot can move onto, earliest first (the day's query may reach into the next day). */
+export function rescheduleTargets<T extends Timed>(events: readonly T[], date: string): T[] {
   return events
-    .filter(isSlot)
+    .filter((event) => event.date === date && isSlot(event))
     .sort((a, b) => minutesSinceMidnight(a.time) - minutesSinceMidnight(b.time));
 }

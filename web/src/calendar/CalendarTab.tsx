@@ -61,6 +61,8 @@ export interface AvailabilityManagerProps {
   loginToGoogle(): unknown;
   autoScroll: boolean;
   onClose(): void;
+  /** Signs out after a refused token renewal. */
+  endExpiredSession?(): Promise<void>;
 }
 
 export interface CalendarTabProps {
@@ -93,6 +95,8 @@ export interface CalendarTabProps {
   isMobile?: boolean;
   /** The availability manager, mounted by "Manage Availability". */
   AvailabilityManager?: ComponentType<AvailabilityManagerProps>;
+  /** Signs out after a refused token renewal of the availability manager. */
+  endExpiredSession?(): Promise<void>;
 }
 
 export function CalendarTab(props: CalendarTabProps) {
@@ -437,6 +441,7 @@ export function CalendarTab(props: CalendarTabProps) {
           tokenExists={props.tokenExists}
           sessionExpired={props.sessionExpired}
           loginToGoogle={props.loginToGoogle}
+          endExpiredSession={props.endExpiredSession}
           autoScroll={props.autoScroll}
           onClose={() => setAvailabilityOpen(false)}
         />

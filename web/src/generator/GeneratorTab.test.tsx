@@ -4,6 +4,8 @@ import { makeTheme } from '../theme/theme';
 import { GeneratorTab, type GeneratorTabProps } from './GeneratorTab';
 import * as native from './native';
 
+const refresh = vi.hoisted(() => ({ renewAccessToken: vi.fn() }));
+vi.mock('../session/tokenRefresh', () => refresh);
 vi.mock('./native', () => ({
   invoke: vi.fn(),
   joinPath: vi.fn(async (a: string, b: string) => `${a}/${b}`),
@@ -71,13 +73,41 @@ describe('GeneratorTab', () => {
 
   it('alerts a failed run and shows no results', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    mocked.invoke.mockRejectedValue('Token refresh needed');
+    mocked.invoke.mockRejectedValue('Calendar API error: 500');
     show();
     fireEvent.click(screen.getByRole('button', { name: /Generate Folders/ }));
     await settle();
-    expect(window.alert).toHaveBeenCalledWith('🔑 Login expired. Please re-authenticate.');
+    expect(window.alert).toHaveBeenCalledWith('❌ Error:\nCalendar API error: 500');
+    expect(refresh.renewAccessToken).not.toHaveBeenCalled();
     expect(screen.queryByText(/Success!/)).toBeNull();
     expect(screen.getByRole('button', { name: /Generate Folders/ })).toHaveProperty('disabled', false);
+  });
+
+  it.each([
+    ['refreshed', 2, 0, null],
+    ['failed', 1, 1, '🔑 Login expired. Please re-authenticate.'],
+    ['unreachable', 1, 0, '❌ Error:\nGoogle API Error: 401 Unauthorized'],
+  ])('renews an expired token once (%s)', async (outcome, fetches, signOuts, alerted) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    refresh.renewAccessToken.mockResolvedValue(outcome);
+    let expired = true;
+    mocked.invoke.mockImplementation(async (cmd: string) => {
+      if (cmd !== 'fetch_calendar_json') return 'done';
+      if (expired) {
+        expired = false;
+        throw 'Google API Error: 401 Unauthorized';
+      }
+      return JSON.stringify([{ date: '2024-05-01', time: '9:00am', location: '', summary: 'S', description: BOOKED, tags: [] }]);
+    });
+    const endExpiredSession = vi.fn(async () => {});
+    show({ endExpiredSession });
+    fireEvent.click(screen.getByRole('button', { name: /Generate Folders/ }));
+    await settle();
+    expect(mocked.invoke.mock.calls.filter(([cmd]) => cmd === 'fetch_calendar_json')).toHaveLength(fetches);
+    expect(refresh.renewAccessToken).toHaveBeenCalledTimes(1);
+    expect(endExpiredSession).toHaveBeenCalledTimes(signOuts);
+    if (alerted) expect(window.alert).toHaveBeenCalledWith(alerted);
+    else expect(screen.getByText('5-1-24 / 1_9am___AnnLee')).toBeTruthy();
   });
 
   it('stores a picked folder under lastFolder, and ignores a cancelled picker', async () => {
@@ -91,6 +121,28 @@ describe('GeneratorTab', () => {
     await settle();
     expect(props.setSelectedPath).toHaveBeenCalledWith('/shoots');
     expect(store.set).toHaveBeenCalledWith('lastFolder', '/shoots');
+  });
+
+  it('keeps a picked folder for this run when the store cannot write it', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { props, store } = show({ selectedPath: null });
+    store.set.mockRejectedValueOnce(new Error('disk full'));
+    mocked.pickFolder.mockResolvedValueOnce('/shoots');
+    fireEvent.click(screen.getByRole('button', { name: /Browse/ }));
+    await settle();
+    expect(props.setSelectedPath).toHaveBeenCalledWith('/shoots');
+    expect(console.error).toHaveBeenCalledWith('Failed to remember the output folder:', expect.any(Error));
+    expect(window.alert).not.toHaveBeenCalled();
+  });
+
+  it('alerts a folder picker that fails', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { props } = show({ selectedPath: null });
+    mocked.pickFolder.mockRejectedValueOnce('no portal');
+    fireEvent.click(screen.getByRole('button', { name: /Browse/ }));
+    await settle();
+    expect(window.alert).toHaveBeenCalledWith('Failed to open folder picker: no portal');
+    expect(props.setSelectedPath).not.toHaveBeenCalled();
   });
 
   it('alerts when the folder cannot be opened', async () => {

@@ -2,6 +2,8 @@ import { type CSSProperties, useEffect, useRef, useState } from 'react';
 import { AlertTriangle, CheckCircle, ExternalLink, Folder, FolderPlus, LoaderCircle, X } from 'lucide-react';
 import type { SettingsStoreHandle } from '../app/native';
 import { detectMobile } from '../app/tabs';
+import { callWithRenewal } from '../session/renewal';
+import { errorText } from '../session/tokenError';
 import type { Theme } from '../theme/theme';
 import { generateShootFolders, inputProblem } from './folderRun';
 import { invoke, joinPath, openPath, osType, pickFolder } from './native';
@@ -18,6 +20,8 @@ export interface GeneratorTabProps {
   autoVideos?: boolean;
   store: SettingsStoreHandle | null;
   tokenExists: boolean;
+  /** Signs out after a refused token renewal. */
+  endExpiredSession?(): Promise<void>;
   theme: Theme;
 }
 
@@ -52,6 +56,7 @@ export function GeneratorTab({
   autoVideos = true,
   store,
   tokenExists,
+  endExpiredSession,
   theme,
 }: GeneratorTabProps) {
   const [isMobile, setIsMobile] = useState(false);
@@ -67,10 +72,22 @@ export function GeneratorTab({
   }, [results]);
 
   const browse = async () => {
-    const chosen = await pickFolder();
+    let chosen: string | string[] | null;
+    try {
+      chosen = await pickFolder();
+    } catch (error) {
+      console.error('Failed to open folder picker:', error);
+      alert(`Failed to open folder picker: ${errorText(error)}`);
+      return;
+    }
     if (typeof chosen !== 'string' || !store) return;
     setSelectedPath(chosen);
-    await store.set('lastFolder', chosen);
+    try {
+      await store.set('lastFolder', chosen);
+    } catch (error) {
+      // The folder stays chosen for this run; only the next start forgets it.
+      console.error('Failed to remember the output folder:', error);
+    }
   };
 
   const openFolder = async () => {
@@ -94,7 +111,11 @@ export function GeneratorTab({
     setBusy(true);
     setResults([]);
     try {
-      const outcome = await generateShootFolders(options, { invoke, join: joinPath });
+      const outcome = await generateShootFolders(options, {
+        calendar: (cmd, args) => callWithRenewal(() => invoke(cmd, args), { onRefused: () => endExpiredSession?.() }),
+        invoke,
+        join: joinPath,
+      });
       if ('alert' in outcome) alert(outcome.alert);
       else setResults(outcome.lines);
     } finally {

@@ -19,14 +19,19 @@ const DESKTOP: FolderRunOptions = {
 // Records every command in order; generate_folders calls may be made to fail.
 function fakePorts(events: unknown, failGenerate?: (outputDir: string) => unknown) {
   const calls: [string, Record<string, unknown>][] = [];
+  const invoke = async <T,>(cmd: string, args: Record<string, unknown>) => {
+    calls.push([cmd, args]);
+    if (cmd === 'fetch_calendar_json') return (typeof events === 'string' ? events : JSON.stringify(events)) as T;
+    const failure = failGenerate?.(String(args.outputDir));
+    if (failure !== undefined) throw failure;
+    return args.outputDir as T;
+  };
   const ports: FolderRunPorts = {
-    invoke: async <T,>(cmd: string, args: Record<string, unknown>) => {
-      calls.push([cmd, args]);
-      if (cmd === 'fetch_calendar_json') return (typeof events === 'string' ? events : JSON.stringify(events)) as T;
-      const failure = failGenerate?.(String(args.outputDir));
-      if (failure !== undefined) throw failure;
-      return args.outputDir as T;
+    calendar: async <T,>(cmd: string, args: Record<string, unknown>) => {
+      if (cmd !== 'fetch_calendar_json') throw new Error(`${cmd} is no calendar read`);
+      return invoke<T>(cmd, args);
     },
+    invoke,
     join: async (first, second) => `${first}/${second}`,
   };
   const folders = () => calls.filter(([cmd]) => cmd === 'generate_folders').map(([, args]) => args.outputDir);

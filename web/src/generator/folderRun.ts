@@ -1,5 +1,6 @@
 import type { CalendarEventSummary } from '../booking/bookingText';
 import { groupEventsByDate } from '../availability/slots';
+import { SessionExpiredError } from '../session/renewal';
 import { buildShootFolderName } from './shootFolderName';
 
 export const PHOTOG_MARKER = '<b>PHOTOG ONLY</b>';
@@ -18,6 +19,8 @@ export interface FolderRunOptions {
 }
 
 export interface FolderRunPorts {
+  /** A calendar command, sent through the session's token renewal. */
+  calendar<T>(cmd: string, args: Record<string, unknown>): Promise<T>;
   invoke<T>(cmd: string, args: Record<string, unknown>): Promise<T>;
   join(first: string, second: string): Promise<string>;
 }
@@ -49,10 +52,10 @@ export function errorMessage(error: unknown): string {
   return typeof message === 'string' ? message : 'Unknown error';
 }
 
+const LOGIN_EXPIRED = '🔑 Login expired. Please re-authenticate.';
+
 export function failureAlert(message: string): string {
-  if (message.toLowerCase().includes('token') || message.includes('expired')) {
-    return '🔑 Login expired. Please re-authenticate.';
-  }
+  if (message.toLowerCase().includes('token') || message.includes('expired')) return LOGIN_EXPIRED;
   return `❌ Error:\n${message}`;
 }
 
@@ -68,7 +71,7 @@ export async function generateShootFolders(options: FolderRunOptions, ports: Fol
   const problem = inputProblem(options);
   if (problem) return { alert: problem };
   try {
-    const answer = await ports.invoke<string>('fetch_calendar_json', { start: options.startDate, end: options.endDate });
+    const answer = await ports.calendar<string>('fetch_calendar_json', { start: options.startDate, end: options.endDate });
     const events = JSON.parse(answer) as CalendarEventSummary[];
     const booked = events.filter(isFirmBooking);
     if (booked.length === 0) return { alert: 'No suitable events found with the selected dates.' };
@@ -92,6 +95,8 @@ export async function generateShootFolders(options: FolderRunOptions, ports: Fol
     return { lines };
   } catch (error) {
     console.error('Folder generation failed:', error);
+    // A refused renewal has signed out already; the run only says so.
+    if (error instanceof SessionExpiredError) return { alert: LOGIN_EXPIRED };
     return { alert: failureAlert(errorMessage(error)) };
   }
 }

@@ -9,18 +9,8 @@ const native = vi.hoisted(() => ({
 }));
 vi.mock('../app/native', () => native);
 
+import { deferred } from '../app/testing/deferred';
 import { type CalendarLoaderHost, CACHED_EVENTS_KEY, createCalendarLoader } from './calendarLoader';
-
-type Deferred<T> = { promise: Promise<T>; resolve(value: T): void; reject(error: unknown): void };
-function deferred<T>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 function makeHost(overrides: Partial<CalendarLoaderHost> = {}) {
   const state = {

@@ -5,7 +5,7 @@ import { invoke } from '../app/native';
 import { type CalendarView, fetchPeriod } from '../app/week';
 import { writeText } from './localStore';
 import { expireSession } from './expireSession';
-import { callWithRenewal, SessionExpiredError } from './renewal';
+import { callWithRenewal } from './renewal';
 
 export const CACHED_EVENTS_KEY = 'cached_cal_events';
 export const SLOW_NETWORK = 'SLOW_NETWORK';
@@ -71,10 +71,17 @@ export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
     const fetchOnce = async () => {
       // The retry after a renewal waits like a visible fetch does.
       if (attempts++ > 0 && !silent) await delay(VISIBLE_FETCH_DELAY_MS);
-      return raceSlowNetwork(invoke<string>('fetch_calendar_json', { start, end }));
+      try {
+        return await raceSlowNetwork(invoke<string>('fetch_calendar_json', { start, end }));
+      } catch (error) {
+        console.error('Failed to fetch calendar:', error);
+        throw error;
+      }
     };
+    let answered = false;
     try {
       const text = await callWithRenewal(fetchOnce, { onRefused: () => expireSession(host) });
+      answered = true;
       host.setSlowNetwork(false);
       const events: unknown = JSON.parse(text);
       if (!Array.isArray(events)) throw new Error('calendar answer is not a list of events');
@@ -85,7 +92,7 @@ export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
       }
       host.setSessionExpired(false);
     } catch (error) {
-      if (!(error instanceof SessionExpiredError)) console.error('Failed to fetch calendar:', error);
+      if (answered) console.error('Failed to fetch calendar:', error);
       if (isSlowNetwork(error)) {
         console.warn('⏱️ Network is too slow. Snapping to offline mode.');
         host.setSlowNetwork(true);

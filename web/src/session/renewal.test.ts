@@ -4,18 +4,8 @@ import type { RefreshOutcome } from './tokenRefresh';
 const refresh = vi.hoisted(() => ({ renewAccessToken: vi.fn() }));
 vi.mock('./tokenRefresh', () => refresh);
 
+import { deferred } from '../app/testing/deferred';
 import { callWithRenewal, SessionExpiredError } from './renewal';
-
-type Deferred<T> = { promise: Promise<T>; resolve(value: T): void; reject(error: unknown): void };
-function deferred<T>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();

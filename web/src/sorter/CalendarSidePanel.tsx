@@ -2,7 +2,7 @@
 import { Check, Copy, RefreshCw } from 'lucide-react';
 import type { CalendarEventSummary } from '../booking/bookingText';
 import type { Theme } from '../theme/theme';
-import { smallButtonStyle } from './sorterLooks';
+import { buttonStyle } from './SorterModal';
 import type { TodaysShoots } from './useTodaysShoots';
 
 function shortDate(date: string): string {
@@ -18,7 +18,7 @@ export function sidePanelErrorHint(error: string): string {
 
 function CopyButton(props: { theme: Theme; title: string; copied: boolean; onCopy(): void }) {
   return (
-    <button type="button" title={props.title} onClick={props.onCopy} style={smallButtonStyle(props.theme, { padding: 4 })}>
+    <button type="button" title={props.title} onClick={props.onCopy} style={{ ...buttonStyle(props.theme), padding: 4 }}>
       {props.copied ? <Check size={14} /> : <Copy size={14} />}
     </button>
   );
@@ -89,7 +89,7 @@ export function CalendarSidePanel({ theme, shoots }: { theme: Theme; shoots: Tod
           type="button"
           onClick={shoots.toggleSortOrder}
           title={shoots.sortAscending ? 'Sorted: Earliest first — click for latest first' : 'Sorted: Latest first — click for earliest first'}
-          style={smallButtonStyle(theme)}
+          style={buttonStyle(theme)}
         >
           {shoots.sortAscending ? '↑' : '↓'}
         </button>
@@ -98,7 +98,7 @@ export function CalendarSidePanel({ theme, shoots }: { theme: Theme; shoots: Tod
           title="Refresh Calendar"
           disabled={shoots.shootsLoading}
           onClick={() => void shoots.loadTodaysShoots()}
-          style={smallButtonStyle(theme)}
+          style={buttonStyle(theme)}
         >
           <RefreshCw size={14} />
         </button>

@@ -7,8 +7,8 @@ import type { Theme } from '../theme/theme';
 import { CalendarSidePanel } from './CalendarSidePanel';
 import { formatBytes, formatEta, formatModified, progressPercent } from './importFormat';
 import { allSelected } from './importSelection';
-import type { ImportProgress, LocalEntry } from './sorterBridge';
-import { actionButtonStyle, cardStyle, IMPORT_PANEL_Z, overlayStyle, smallButtonStyle, stopClick } from './sorterLooks';
+import type { ImportProgress, LocalEntry } from './native';
+import { buttonStyle } from './SorterModal';
 import type { MediaImport } from './useMediaImport';
 import type { TodaysShoots } from './useTodaysShoots';
 
@@ -46,7 +46,7 @@ function Header({ theme, panel, shoots }: Props) {
           title="Eject Drive"
           disabled={busy || panel.drivesLoading || panel.ejecting}
           onClick={() => void panel.ejectDrive()}
-          style={smallButtonStyle(theme)}
+          style={buttonStyle(theme)}
         >
           <Eject size={16} />
         </button>
@@ -56,7 +56,7 @@ function Header({ theme, panel, shoots }: Props) {
         title="Refresh Drives"
         disabled={busy || panel.drivesLoading}
         onClick={() => void panel.loadDrives()}
-        style={smallButtonStyle(theme)}
+        style={buttonStyle(theme)}
       >
         <RefreshCw size={16} />
       </button>
@@ -65,7 +65,7 @@ function Header({ theme, panel, shoots }: Props) {
         title="Toggle Calendar Panel"
         aria-pressed={shoots.calendarPanelOpen}
         onClick={shoots.toggleCalendarPanel}
-        style={smallButtonStyle(theme, shoots.calendarPanelOpen ? { background: theme.accent, color: '#ffffff' } : {})}
+        style={buttonStyle(theme, shoots.calendarPanelOpen ? 'accent' : 'plain')}
       >
         <Calendar size={16} />
       </button>
@@ -118,7 +118,7 @@ function EntryRow({ theme, panel, entry, index }: { theme: Theme; panel: MediaIm
         aria-label={entry.name}
         checked={selected}
         disabled={panel.importing}
-        onClick={stopClick}
+        onClick={(event) => event.stopPropagation()}
         // A checkbox changes on a click, whose shift state picks a range.
         onChange={(event) => panel.toggleImportSelection(index, entry.path, (event.nativeEvent as { shiftKey?: boolean }).shiftKey === true)}
       />
@@ -165,27 +165,27 @@ function Footer({ theme, panel }: { theme: Theme; panel: MediaImport }) {
   let actions;
   if (panel.done) {
     actions = (
-      <button type="button" onClick={panel.closeImportPanel} style={actionButtonStyle(theme, theme.accent)}>
+      <button type="button" onClick={panel.closeImportPanel} style={buttonStyle(theme, 'accent')}>
         Close
       </button>
     );
   } else if (panel.importing) {
     actions = (
-      <button type="button" onClick={panel.cancelImport} style={actionButtonStyle(theme, theme.statusDanger)}>
+      <button type="button" onClick={panel.cancelImport} style={buttonStyle(theme, 'danger')}>
         <CircleStop size={16} /> Stop Transfer
       </button>
     );
   } else {
     actions = (
       <>
-        <button type="button" onClick={panel.closeImportPanel} style={smallButtonStyle(theme, { padding: '10px 16px' })}>
+        <button type="button" onClick={panel.closeImportPanel} style={buttonStyle(theme)}>
           Cancel
         </button>
         <button
           type="button"
           disabled={panel.selection.paths.length === 0}
           onClick={() => void panel.importSelected()}
-          style={actionButtonStyle(theme, theme.accent, panel.selection.paths.length === 0 ? { opacity: 0.5 } : {})}
+          style={{ ...buttonStyle(theme, 'accent'), ...(panel.selection.paths.length === 0 ? { opacity: 0.5 } : {}) }}
         >
           Copy Selected To...
         </button>
@@ -207,14 +207,29 @@ export function MediaImportPanel({ theme, panel, shoots }: Props) {
   useModalFocus(card, { onEscape: panel.importing ? undefined : panel.closeImportPanel });
   const wide = shoots.calendarPanelOpen;
   return (
-    <div style={overlayStyle(theme, IMPORT_PANEL_Z)} onClick={() => !panel.importing && panel.closeImportPanel()}>
+    <div
+      style={{ position: 'fixed', inset: 0, zIndex: 2000, background: theme.modalOverlay, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+      onClick={() => !panel.importing && panel.closeImportPanel()}
+    >
       <div
         ref={card}
         role="dialog"
         aria-label="Import Media"
         tabIndex={-1}
-        onClick={stopClick}
-        style={cardStyle(theme, { width: '100%', maxWidth: wide ? 1100 : 600, height: '80vh', display: 'flex', flexDirection: 'column' })}
+        onClick={(event) => event.stopPropagation()}
+        style={{
+          width: '100%',
+          maxWidth: wide ? 1100 : 600,
+          height: '80vh',
+          display: 'flex',
+          flexDirection: 'column',
+          background: theme.cardBg,
+          color: theme.text,
+          border: `1px solid ${theme.borderColor}`,
+          borderRadius: theme.radiusLg,
+          boxShadow: theme.shadowCard,
+          outline: 'none',
+        }}
       >
         <Header theme={theme} panel={panel} shoots={shoots} />
         <div style={{ flex: 1, display: 'flex', minHeight: 0 }}>
@@ -225,7 +240,7 @@ export function MediaImportPanel({ theme, panel, shoots }: Props) {
                 title="Up"
                 disabled={panel.atTop || panel.importing}
                 onClick={panel.goUpSource}
-                style={smallButtonStyle(theme)}
+                style={buttonStyle(theme)}
               >
                 <ArrowUp size={14} /> Up
               </button>

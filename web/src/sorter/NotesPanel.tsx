@@ -2,7 +2,7 @@
 // the same one) and the panel of the sorted column with save and copy.
 import { Check, Copy, Save } from 'lucide-react';
 import type { Theme } from '../theme/theme';
-import { smallButtonStyle } from './sorterLooks';
+import { buttonStyle } from './SorterModal';
 import type { ShootNotes } from './useShootNotes';
 
 export type NotesFieldState = Pick<ShootNotes, 'processingNotes' | 'hasDraft' | 'checkingNotes' | 'editNotes'>;
@@ -45,13 +45,13 @@ export function NotesPanel({ theme, notes, hasTargetShoot }: { theme: Theme; not
             type="button"
             disabled={notes.savingNotes}
             onClick={() => void notes.saveNotesToCalendar()}
-            style={smallButtonStyle(theme, { background: theme.accent, color: '#ffffff' })}
+            style={buttonStyle(theme, 'accent')}
           >
             {notes.notesSaved ? <Check size={14} /> : <Save size={14} />}
             {saveLabel}
           </button>
         ) : null}
-        <button type="button" title="Copy Notes" onClick={notes.copyNotes} style={smallButtonStyle(theme)}>
+        <button type="button" title="Copy Notes" onClick={notes.copyNotes} style={buttonStyle(theme)}>
           {notes.notesCopied ? <Check size={14} /> : <Copy size={14} />}
         </button>
       </div>

@@ -1,40 +1,30 @@
 // The three confirmations before Save & Sort moves any file.
-import { useRef, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { AlertTriangle } from 'lucide-react';
-import { useModalFocus } from '../components/useModalFocus';
 import type { Theme } from '../theme/theme';
-import { actionButtonStyle, cardStyle, CONFIRM_Z, overlayStyle, smallButtonStyle, stopClick } from './sorterLooks';
+import { SorterModal, buttonStyle } from './SorterModal';
 import type { SaveAndSort } from './useSaveAndSort';
 
 function ConfirmDialog(props: { theme: Theme; title: string; confirm: string; onConfirm(): void; onBack(): void; children: ReactNode }) {
   const { theme } = props;
-  const card = useRef<HTMLDivElement>(null);
-  useModalFocus(card, { onEscape: props.onBack });
+  const title = (
+    <>
+      <AlertTriangle size={18} color={theme.statusWarning} />
+      {props.title}
+    </>
+  );
   return (
-    <div style={overlayStyle(theme, CONFIRM_Z)} onClick={props.onBack}>
-      <div
-        ref={card}
-        role="dialog"
-        aria-label={props.title.trim()}
-        tabIndex={-1}
-        onClick={stopClick}
-        style={cardStyle(theme, { width: '100%', maxWidth: 440, padding: 20, display: 'flex', flexDirection: 'column', gap: 12 })}
-      >
-        <h3 style={{ margin: 0, display: 'flex', alignItems: 'center', gap: 8 }}>
-          <AlertTriangle size={18} color={theme.statusWarning} />
-          {props.title}
-        </h3>
-        {props.children}
-        <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8 }}>
-          <button type="button" onClick={props.onBack} style={smallButtonStyle(theme, { padding: '10px 16px' })}>
-            No, Go Back
-          </button>
-          <button type="button" onClick={props.onConfirm} style={actionButtonStyle(theme, theme.accent)}>
-            {props.confirm}
-          </button>
-        </div>
+    <SorterModal title={title} label={props.title.trim()} theme={theme} onClose={props.onBack}>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>{props.children}</div>
+      <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8, marginTop: 16 }}>
+        <button type="button" onClick={props.onBack} style={buttonStyle(theme)}>
+          No, Go Back
+        </button>
+        <button type="button" onClick={props.onConfirm} style={buttonStyle(theme, 'accent')}>
+          {props.confirm}
+        </button>
       </div>
-    </div>
+    </SorterModal>
   );
 }
 

@@ -1,7 +1,9 @@
 // The small controls of the shoot link in the workspace's header and setup:
-// the expected-count badges, the Save & Sort button and the "Create" button.
+// the expected-count badges, the Save & Sort button, the "Create" button
+// and the " Notes" button of the sorted panel.
+import { StickyNote } from 'lucide-react';
 import type { Theme } from '../theme/theme';
-import { actionButtonStyle, smallButtonStyle } from './sorterLooks';
+import { buttonStyle } from './SorterModal';
 import type { SaveAndSort } from './useSaveAndSort';
 import type { ShootFolderCreation } from './useShootFolderCreation';
 
@@ -16,22 +18,34 @@ export function ShootBadges({ theme, expectedImages, expectedAerials }: { theme:
   );
 }
 
-export function saveSortLabel(saveSort: Pick<SaveAndSort, 'committing' | 'finished'>): string {
-  if (saveSort.committing) return 'Moving Files...';
-  return saveSort.finished ? ' Finished!' : ' Save & Sort';
+export function saveSortLabel(committing: boolean, finished: boolean): string {
+  if (committing) return 'Moving Files...';
+  return finished ? ' Finished!' : ' Save & Sort';
 }
 
-export function SaveSortButton(props: { theme: Theme; saveSort: SaveAndSort; busy: boolean; sortedCount: number; hasTargetShoot: boolean }) {
+export function SaveSortButton(props: {
+  theme: Theme;
+  saveSort: SaveAndSort;
+  committing: boolean;
+  busy: boolean;
+  sortedCount: number;
+  hasTargetShoot: boolean;
+}) {
   const { theme, saveSort } = props;
-  const disabled = saveSort.committing || props.busy || props.sortedCount === 0 || !props.hasTargetShoot;
+  const disabled = props.committing || props.busy || props.sortedCount === 0 || !props.hasTargetShoot;
   return (
     <button
       type="button"
       disabled={disabled}
       onClick={() => void saveSort.startCommit()}
-      style={actionButtonStyle(theme, saveSort.finished ? theme.statusSafe : theme.accent, disabled ? { opacity: 0.5, cursor: 'default' } : {})}
+      style={{
+        ...buttonStyle(theme, 'accent'),
+        ...(saveSort.finished ? { background: theme.statusSafe, borderColor: theme.statusSafe } : {}),
+        ...(disabled ? { opacity: 0.5, cursor: 'default' } : {}),
+        fontWeight: 600,
+      }}
     >
-      {saveSortLabel(saveSort)}
+      {saveSortLabel(props.committing, saveSort.finished)}
     </button>
   );
 }
@@ -39,16 +53,16 @@ export function SaveSortButton(props: { theme: Theme; saveSort: SaveAndSort; bus
 export function CreateFoldersButton({ theme, creation, hasToken }: { theme: Theme; creation: ShootFolderCreation; hasToken: boolean }) {
   const label = creation.generating ? '...' : creation.foldersCreated ? ' Created!' : 'Create';
   return (
-    <>
-      <button
-        type="button"
-        disabled={creation.generating || !hasToken}
-        onClick={() => void creation.createShootFolders()}
-        style={smallButtonStyle(theme, { padding: '8px 14px' })}
-      >
-        {label}
-      </button>
-      {!hasToken ? <span style={{ fontSize: 12, color: theme.statusWarning }}> Google Sign-In Required</span> : null}
-    </>
+    <button type="button" disabled={creation.generating || !hasToken} onClick={() => void creation.createShootFolders()} style={buttonStyle(theme)}>
+      {label}
+    </button>
+  );
+}
+
+export function NotesButton({ theme, open, onToggle }: { theme: Theme; open: boolean; onToggle(): void }) {
+  return (
+    <button type="button" aria-pressed={open} onClick={onToggle} style={buttonStyle(theme, open ? 'accent' : 'plain')}>
+      <StickyNote size={14} /> Notes
+    </button>
   );
 }

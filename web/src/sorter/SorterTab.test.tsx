@@ -51,6 +51,32 @@ describe('stored sorting', () => {
   });
 });
 
+describe('setup', () => {
+  it('falls back to the newest date when the stored one is gone, keeping the stored shoot it holds', async () => {
+    const dirs = (...names: string[]) => names.map((name) => ({ name, isDirectory: true }));
+    native.listFolder.mockImplementation(async (path: string) =>
+      path === '/out' ? dirs('3-7-25', '12-1-24', 'notes') : path === '/out/3-7-25' ? dirs('10_x', '2_y', '1_z') : [],
+    );
+    await show({ sorter_base_output: '/out', sorter_selected_date: '1-1-20', sorter_selected_shoot: '2_y' });
+    const shoot = screen.getByRole('combobox', { name: 'Quick-Select Target Shoot' }) as HTMLSelectElement;
+    expect([...shoot.options].map((o) => o.value)).toEqual(['', '1_z', '2_y', '10_x']);
+    expect(shoot.value).toBe('2_y');
+    expect(localStorage.getItem('sorter_selected_date')).toBe('3-7-25');
+  });
+
+  it('opens the picker at the nearest existing parent of a source that is gone', async () => {
+    native.pathExists.mockImplementation(async (path: string) => path === '/media');
+    await show({ sorter_raw_media: '/media/card/DCIM' });
+    native.answers.picked.push('/media/other');
+    disk.set('/media/other', [onDisk('/media/other', ['new.jpg'])]);
+    fireEvent.click(screen.getByRole('button', { name: 'DCIM' }));
+    await settle();
+    expect(native.pickFolder).toHaveBeenCalledWith('/media');
+    expect(localStorage.getItem('sorter_raw_media')).toBe('/media/other');
+    expect(pileNames()).toEqual([expect.stringContaining('new.jpg')]);
+  });
+});
+
 describe('scans', () => {
   it('shows only the later folder when two scans overlap', async () => {
     disk.set('/shoot', [onDisk('/shoot', ['root.jpg']), onDisk('/shoot', ['sub'], { asset_type: 'Folder' })]);

@@ -54,6 +54,11 @@ export function stackPaths(stack: AssetItem): string[] {
   return [stack.primary_path, ...stack.all_exposures];
 }
 
+/** Every path and bare file name of these exposures, as the hidden set takes them. */
+export function hiddenEntries(paths: readonly string[]): string[] {
+  return [...new Set(paths.flatMap((p) => [p, fileName(p)]))];
+}
+
 const TEXT_KEYS = ['id', 'primary_path', 'room_label', 'name'] as const;
 const ASSET_TYPES: readonly string[] = ['Bracket', 'Video', 'Folder'];
 

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 const refresh = vi.hoisted(() => ({ renewAccessToken: vi.fn() }));
 vi.mock('../session/tokenRefresh', () => refresh);
 const bridge = vi.hoisted(() => ({ invoke: vi.fn() }));
-vi.mock('./sorterBridge', () => bridge);
+vi.mock('./native', () => bridge);
 
 import { fetchCalendarRange, SESSION_EXPIRED } from './calendarRange';
 

@@ -2,7 +2,7 @@
 // renewal. A refused renewal signs out of the calendar alone (the token file
 // goes; the notification server is not told) and reads as an expired session.
 import { callWithRenewal, SessionExpiredError } from '../session/renewal';
-import { invoke } from './sorterBridge';
+import { invoke } from './native';
 
 export const SESSION_EXPIRED = 'Session expired. Please sign in again.';
 

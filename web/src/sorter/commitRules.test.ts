@@ -1,15 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import {
-  type CommitStack,
-  exposureFolders,
-  hiddenEntriesOf,
-  pruneAfterFailedCommit,
-  stepAfterCountCheck,
-  stepAfterExistingMedia,
-} from './commitRules';
+import type { AssetItem } from './assetItem';
+import { exposureFolders, pruneAfterFailedCommit, stepAfterCountCheck, stepAfterExistingMedia } from './commitRules';
 
-function stack(id: string, room_label: string, exposures: string[], primary = exposures[0]): CommitStack {
-  return { id, room_label, all_exposures: exposures, primary_path: primary };
+function stack(id: string, room_label: string, exposures: string[], primary = exposures[0]): AssetItem {
+  return { id, room_label, all_exposures: exposures, primary_path: primary, timestamp: 0, asset_type: 'Bracket', name: id };
 }
 
 describe('the confirmations of Save & Sort', () => {
@@ -28,11 +22,10 @@ describe('the confirmations of Save & Sort', () => {
   });
 });
 
-describe('what the scans leave out during a commit', () => {
-  it('full paths and file names of primaries and exposures, each once', () => {
-    const stacks = [stack('a', 'Main', ['/raw/a1.jpg', '/raw/a2.jpg']), stack('v', 'Videos', ['C:\\raw\\v.mp4'])];
-    expect(hiddenEntriesOf(stacks).sort()).toEqual(['/raw/a1.jpg', '/raw/a2.jpg', 'C:\\raw\\v.mp4', 'a1.jpg', 'a2.jpg', 'v.mp4'].sort());
-    expect(exposureFolders(stacks)).toEqual(['/raw', 'C:\\raw']);
+describe('exposureFolders', () => {
+  it('lists each folder once, with either separator', () => {
+    const stacks = [stack('a', 'Main', ['/raw/a1.jpg', '/raw/a2.jpg']), stack('v', 'Videos', ['C:\\raw\\v.mp4']), stack('r', 'Main', ['/r.jpg'])];
+    expect(exposureFolders(stacks)).toEqual(['/raw', 'C:\\raw', '/']);
   });
 });
 

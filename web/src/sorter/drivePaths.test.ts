@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { atSourceTop, autoBrowseStep, driveOf, liesOnDrive, offeredDrives, parentFolder, type AutoBrowseInput } from './drivePaths';
+import { atSourceTop, autoBrowseStep, driveOf, liesOnDrive, offeredDrives, folderAbove, type AutoBrowseInput } from './drivePaths';
 
 describe('liesOnDrive', () => {
   it.each<[string, string, boolean]>([
@@ -43,7 +43,7 @@ describe('the "Up" button', () => {
     ['relative/folder', 'relative'],
   ])('goes up from %s to %s', (path, parent) => {
     expect(atSourceTop(path, drives)).toBe(false);
-    expect(parentFolder(path)).toBe(parent);
+    expect(folderAbove(path)).toBe(parent);
   });
 
   it.each(['/Volumes/CARD', '/Volumes/CARD/', 'D:\\', 'E:', 'e:/', '/'])('stays at %s', (path) => {

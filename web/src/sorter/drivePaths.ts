@@ -37,7 +37,7 @@ export function atSourceTop(path: string, drives: readonly string[]): boolean {
 }
 
 /** The folder above `path`, in the path's own separator; "/" and "X:\" are kept whole. */
-export function parentFolder(path: string): string {
+export function folderAbove(path: string): string {
   const separator = path.includes('\\') ? '\\' : '/';
   const parts = path.split(separator).filter((part) => part !== '');
   parts.pop();

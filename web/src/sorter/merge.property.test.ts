@@ -30,7 +30,13 @@ const stepArb = fc.oneof(
 
 let idCounter = 0;
 
-function scannedStacks(folder: string, scan: { keys: number[]; primaryPick: number; timestamp: number }): AssetItem[] {
+interface Scan {
+  keys: number[];
+  primaryPick: number;
+  timestamp: number;
+}
+
+function scannedStacks(folder: string, scan: Scan): AssetItem[] {
   const groups = new Map<number, string[]>();
   scan.keys.forEach((key, i) => {
     if (key < 0) return;

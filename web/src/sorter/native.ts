@@ -67,3 +67,27 @@ export async function readMaintainCurrentDate(): Promise<boolean> {
 export function videoStreamUrl(port: number, path: string): string {
   return `http://127.0.0.1:${port}/stream?path=${encodeURIComponent(path)}`;
 }
+
+/** The payload of "import_progress" while copy_media runs. */
+export interface ImportProgress {
+  current_file: string;
+  bytes_copied: number;
+  total_bytes: number;
+  bytes_per_second: number;
+}
+
+/** One entry of list_directory. */
+export interface LocalEntry {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  modified_at: number | null;
+}
+
+export function listenImportProgress(handler: (progress: ImportProgress) => void): Promise<bridge.UnlistenFn> {
+  return bridge.listen<ImportProgress>('import_progress', (event) => handler(event.payload));
+}
+
+export function writeClipboard(text: string): Promise<void> {
+  return navigator.clipboard.writeText(text);
+}

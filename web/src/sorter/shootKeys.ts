@@ -2,7 +2,6 @@
 // counts it reads from the booking.
 import { readShootCounts } from '../booking/bookingText';
 
-export const NOTES_KEY = 'sorter_global_notes';
 export const CAL_SORT_ASC_KEY = 'sorter_cal_sort_asc';
 
 export const draftKey = (date: string, shoot: string) => `sorter_draft_${date}_${shoot}`;

@@ -1,9 +1,9 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ImportProgress, LocalEntry } from './sorterBridge';
+import type { ImportProgress, LocalEntry } from './native';
 
 const bridge = vi.hoisted(() => ({ invoke: vi.fn(), listenImportProgress: vi.fn(), pickFolder: vi.fn() }));
-vi.mock('./sorterBridge', () => bridge);
+vi.mock('./native', () => bridge);
 
 import { IMPORT_PATH_KEY, LAST_IMPORT_DEST_KEY, useMediaImport } from './useMediaImport';
 

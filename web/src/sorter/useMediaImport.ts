@@ -3,9 +3,9 @@
 // copy with its progress and cancel, and ejection.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { readText, removeText, writeText } from '../session/localStore';
-import { atSourceTop, autoBrowseStep, driveOf, offeredDrives, parentFolder } from './drivePaths';
+import { atSourceTop, autoBrowseStep, driveOf, offeredDrives, folderAbove } from './drivePaths';
 import { EMPTY_SELECTION, type ImportSelection, toggleImportSelection, toggleSelectAll } from './importSelection';
-import { type ImportProgress, invoke, type LocalEntry, listenImportProgress, pickFolder } from './sorterBridge';
+import { type ImportProgress, invoke, type LocalEntry, listenImportProgress, pickFolder } from './native';
 
 export const IMPORT_PATH_KEY = 'sorter_import_path';
 export const LAST_IMPORT_DEST_KEY = 'sorter_last_import_dest';
@@ -169,7 +169,7 @@ export function useMediaImport(): MediaImport {
 
   const goUpSource = useCallback(() => {
     if (importing || !sourcePath || atSourceTop(sourcePath, drivesRef.current)) return;
-    void browseSource(parentFolder(sourcePath));
+    void browseSource(folderAbove(sourcePath));
   }, [importing, sourcePath, browseSource]);
 
   const toggleRow = useCallback(

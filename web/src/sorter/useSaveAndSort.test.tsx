@@ -1,24 +1,27 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CommitStack } from './commitRules';
+import type { AssetItem } from './assetItem';
 
-const bridge = vi.hoisted(() => ({ invoke: vi.fn(), joinPath: vi.fn(), folderNames: vi.fn() }));
-vi.mock('./sorterBridge', () => bridge);
+const bridge = vi.hoisted(() => ({ invoke: vi.fn(), joinPath: vi.fn(), listFolder: vi.fn() }));
+vi.mock('./native', () => bridge);
 
 import { type CommitWorkspace, type SaveAndSortInput, useSaveAndSort } from './useSaveAndSort';
 
-const stack = (id: string, room_label: string, files: string[]): CommitStack => ({
+const stack = (id: string, room_label: string, files: string[]): AssetItem => ({
   id,
   room_label,
   all_exposures: files.map((f) => `/raw/${f}`),
   primary_path: `/raw/${files[0]}`,
+  timestamp: 0,
+  asset_type: 'Bracket',
+  name: id,
 });
 const MAIN = Array.from({ length: 20 }, (_, i) => stack(`m${i}`, 'Main', [`m${i}.jpg`]));
 const EXTRAS = stack('x', 'Extras', ['x1.jpg', 'x2.jpg']);
 
 let hasFiles: boolean;
 let commit: () => Promise<null>;
-let workspace: { [K in keyof CommitWorkspace<CommitStack>]: ReturnType<typeof vi.fn> };
+let workspace: { [K in keyof CommitWorkspace]: ReturnType<typeof vi.fn> };
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -32,6 +35,7 @@ beforeEach(() => {
     return null;
   });
   workspace = {
+    setCommitting: vi.fn(),
     beginCommit: vi.fn(),
     endCommit: vi.fn(),
     hidePaths: vi.fn(),
@@ -47,8 +51,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function show(change: Partial<SaveAndSortInput<CommitStack>> = {}) {
-  const input: SaveAndSortInput<CommitStack> = {
+function show(change: Partial<SaveAndSortInput> = {}) {
+  const input: SaveAndSortInput = {
     outputBase: () => '/shoots',
     selectedDate: '3-7-25',
     selectedShoot: '1_9am_x',
@@ -56,7 +60,7 @@ function show(change: Partial<SaveAndSortInput<CommitStack>> = {}) {
     expectedImages: null,
     expectedAerials: null,
     processingNotes: 'Sky',
-    workspace: workspace as unknown as CommitWorkspace<CommitStack>,
+    workspace: workspace as unknown as CommitWorkspace,
     ...change,
   };
   return renderHook(() => useSaveAndSort(input));
@@ -88,7 +92,7 @@ describe('the confirmation chain', () => {
     expect(commits()).toHaveLength(0);
   });
 
-  it.each<[string, Partial<SaveAndSortInput<CommitStack>>, string]>([
+  it.each<[string, Partial<SaveAndSortInput>, string]>([
     ['no output base', { outputBase: () => null }, 'Please ensure Steps 1, 2, and 3 are complete so we know where to save the files.'],
     ['no target shoot', { selectedShoot: '' }, 'Please ensure Steps 1, 2, and 3 are complete so we know where to save the files.'],
     ['nothing sorted', { sortedStacks: [] }, 'No images have been sorted yet!'],
@@ -107,36 +111,38 @@ describe('the commit', () => {
     expect(workspace.beginCommit).toHaveBeenCalled();
     expect(workspace.hidePaths.mock.calls[0]?.[0]).toEqual(expect.arrayContaining(['/raw/x1.jpg', 'x1.jpg']));
     expect(workspace.commitLanded).toHaveBeenCalledWith([...MAIN, EXTRAS]);
+    expect(workspace.unhidePaths).toHaveBeenCalledWith(workspace.hidePaths.mock.calls[0]?.[0], 10_000);
+    expect(workspace.setCommitting.mock.calls).toEqual([[true], [false]]);
     expect(result.current.finished).toBe(true);
+    expect(workspace.endCommit).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(workspace.endCommit).toHaveBeenCalledWith(true);
-    expect(workspace.unhidePaths).not.toHaveBeenCalled();
-    await act(() => vi.advanceTimersByTimeAsync(9000));
-    expect(workspace.unhidePaths).toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(2000));
     expect(result.current.finished).toBe(false);
   });
 
   it('after a failure keeps only what is still at its source, so a retry sends the rest', async () => {
     commit = () => Promise.reject('Not a directory (os error 20)');
     // Every "Main" file moved before the "Extras" folder failed.
-    bridge.folderNames.mockResolvedValue(new Set(['x1.jpg', 'x2.jpg', 'other.jpg']));
+    bridge.listFolder.mockResolvedValue(['x1.jpg', 'x2.jpg', 'other.jpg'].map((name) => ({ name, isDirectory: false })));
     const { result } = show();
     await act(() => result.current.startCommit());
     expect(window.alert).toHaveBeenCalledWith('Error committing files: Not a directory (os error 20)');
-    expect(bridge.folderNames).toHaveBeenCalledWith('/raw');
-    const [kept, removed] = workspace.commitFailed.mock.calls[0] as [CommitStack[], string[]];
+    expect(bridge.listFolder).toHaveBeenCalledWith('/raw');
+    const [original, kept, removed] = workspace.commitFailed.mock.calls[0] as [AssetItem[], AssetItem[], string[]];
+    expect(original).toEqual([...MAIN, EXTRAS]);
     expect(kept).toEqual([EXTRAS]);
     expect(removed).toHaveLength(20);
     expect(workspace.endCommit).toHaveBeenCalledWith(false);
-    expect(workspace.unhidePaths).toHaveBeenCalled();
-    expect(result.current.committing).toBe(false);
+    expect(workspace.unhidePaths).toHaveBeenCalledWith(expect.any(Array), 0);
+    expect(workspace.setCommitting.mock.calls).toEqual([[true], [false]]);
   });
 
   it('keeps every stack when the source cannot be listed (a pulled card)', async () => {
     commit = () => Promise.reject('No such file or directory (os error 2)');
-    bridge.folderNames.mockRejectedValue('No such file or directory (os error 2)');
+    bridge.listFolder.mockRejectedValue('No such file or directory (os error 2)');
     const { result } = show();
     await act(() => result.current.startCommit());
-    expect(workspace.commitFailed).toHaveBeenCalledWith([...MAIN, EXTRAS], []);
+    expect(workspace.commitFailed).toHaveBeenCalledWith([...MAIN, EXTRAS], [...MAIN, EXTRAS], []);
   });
 });

@@ -1,52 +1,45 @@
 // Save & Sort: the chain of confirmations (existing media, count mismatch,
 // missing notes) and the commit of the sorted stacks into the target shoot.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  type CommitStack,
-  type CommitStep,
-  exposureFolders,
-  groupCount,
-  hiddenEntriesOf,
-  pruneAfterFailedCommit,
-  stepAfterCountCheck,
-  stepAfterExistingMedia,
-} from './commitRules';
-import { folderNames, invoke, joinPath } from './sorterBridge';
+import { type AssetItem, hiddenEntries, stackPaths } from './assetItem';
+import { type CommitStep, exposureFolders, groupCount, pruneAfterFailedCommit, stepAfterCountCheck, stepAfterExistingMedia } from './commitRules';
+import { invoke, joinPath, listFolder } from './native';
+import { UNHIDE_AFTER_MS } from './useSorterWorkspace';
 
 export const FINISHED_MS = 3000;
 export const RESUME_SCANS_MS = 1000;
-export const UNHIDE_MS = 10_000;
 
 const STEPS_INCOMPLETE = 'Please ensure Steps 1, 2, and 3 are complete so we know where to save the files.';
 
-/** What the commit needs of the sorter workspace's state and scans. */
-export interface CommitWorkspace<S extends CommitStack> {
+/** What the commit needs of the sorter workspace's state and scans (see commitWorkspace.ts). */
+export interface CommitWorkspace {
+  setCommitting(on: boolean): void;
   /** Suspends the folder scans and drops the results of scans in flight. */
   beginCommit(): void;
   /** Resumes the scans; with `rescan`, rescans the current folder (or the source root) in the background. */
   endCommit(rescan: boolean): void;
   hidePaths(entries: readonly string[]): void;
-  unhidePaths(entries: readonly string[]): void;
+  /** Shows the entries to the scans again after `delayMs` (at once when 0). */
+  unhidePaths(entries: readonly string[], delayMs: number): void;
   /** The stacks landed: out of the pile, the group memory and the sorted list; selection and folder cache emptied. */
-  commitLanded(stacks: readonly S[]): void;
+  commitLanded(stacks: readonly AssetItem[]): void;
   /** A commit moved part of the stacks: these are what is left to sort, the exposures gone from their source. */
-  commitFailed(kept: S[], removedExposures: readonly string[]): void;
+  commitFailed(original: readonly AssetItem[], kept: AssetItem[], removedExposures: readonly string[]): void;
 }
 
-export interface SaveAndSortInput<S extends CommitStack> {
+export interface SaveAndSortInput {
   /** The output base: the Documents folder on a phone, else the chosen base folder. */
   outputBase(): string | null | Promise<string | null>;
   selectedDate: string;
   selectedShoot: string;
-  sortedStacks: readonly S[];
+  sortedStacks: readonly AssetItem[];
   expectedImages: number | null;
   expectedAerials: number | null;
   processingNotes: string;
-  workspace: CommitWorkspace<S>;
+  workspace: CommitWorkspace;
 }
 
 export interface SaveAndSort {
-  committing: boolean;
   finished: boolean;
   existingMediaOpen: boolean;
   countMismatchOpen: boolean;
@@ -62,14 +55,20 @@ export interface SaveAndSort {
 }
 
 /** Which exposures are still at their source, by listing their folders (null where one cannot be listed). */
-async function sourceListings(stacks: readonly CommitStack[]): Promise<Map<string, Set<string> | null>> {
+async function sourceListings(stacks: readonly AssetItem[]): Promise<Map<string, Set<string> | null>> {
   const folders = exposureFolders(stacks);
-  const names = await Promise.all(folders.map((folder) => folderNames(folder).catch(() => null)));
+  const names = await Promise.all(
+    folders.map((folder) =>
+      listFolder(folder).then(
+        (entries) => new Set(entries.map((entry) => entry.name)),
+        () => null,
+      ),
+    ),
+  );
   return new Map(folders.map((folder, i) => [folder, names[i] ?? null]));
 }
 
-export function useSaveAndSort<S extends CommitStack>(input: SaveAndSortInput<S>): SaveAndSort {
-  const [committing, setCommitting] = useState(false);
+export function useSaveAndSort(input: SaveAndSortInput): SaveAndSort {
   const [finished, setFinished] = useState(false);
   const [existingMediaOpen, setExistingMediaOpen] = useState(false);
   const [countMismatchOpen, setCountMismatchOpen] = useState(false);
@@ -103,8 +102,8 @@ export function useSaveAndSort<S extends CommitStack>(input: SaveAndSortInput<S>
       return;
     }
     const stacks = [...sortedStacks];
-    const hidden = hiddenEntriesOf(stacks);
-    setCommitting(true);
+    const hidden = hiddenEntries(stacks.flatMap(stackPaths));
+    workspace.setCommitting(true);
     workspace.beginCommit();
     workspace.hidePaths(hidden);
     try {
@@ -113,17 +112,17 @@ export function useSaveAndSort<S extends CommitStack>(input: SaveAndSortInput<S>
       setFinished(true);
       later(FINISHED_MS, () => setFinished(false));
       later(RESUME_SCANS_MS, () => latest.current.workspace.endCommit(true));
-      later(UNHIDE_MS, () => latest.current.workspace.unhidePaths(hidden));
+      workspace.unhidePaths(hidden, UNHIDE_AFTER_MS);
     } catch (error) {
       console.error('Error committing files:', error);
       alert(`Error committing files: ${String(error)}`);
       // What moved is no longer at its source: a retry must not send it again.
       const pruned = pruneAfterFailedCommit(stacks, await sourceListings(stacks));
-      workspace.commitFailed(pruned.stacks, pruned.removedExposures);
+      workspace.commitFailed(stacks, pruned.stacks, pruned.removedExposures);
       workspace.endCommit(false);
-      workspace.unhidePaths(hidden);
+      workspace.unhidePaths(hidden, 0);
     } finally {
-      setCommitting(false);
+      workspace.setCommitting(false);
     }
   }, [shootFolder]);
 
@@ -182,7 +181,6 @@ export function useSaveAndSort<S extends CommitStack>(input: SaveAndSortInput<S>
   }, []);
 
   return {
-    committing,
     finished,
     existingMediaOpen,
     countMismatchOpen,

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { fetchCalendarRange } from './calendarRange';
 import { createShootFolders } from './shootFolderRun';
-import { invoke, joinPath } from './sorterBridge';
+import { invoke, joinPath } from './native';
 
 export const FOLDERS_CREATED_MS = 3000;
 

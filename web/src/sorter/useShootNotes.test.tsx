@@ -1,4 +1,5 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CalendarEventSummary } from '../booking/bookingText';
 import { booking } from '../booking/fixtures';
@@ -6,7 +7,7 @@ import { booking } from '../booking/fixtures';
 const calendar = vi.hoisted(() => ({ fetchCalendarEvents: vi.fn() }));
 vi.mock('./calendarRange', () => calendar);
 const bridge = vi.hoisted(() => ({ invoke: vi.fn(), writeClipboard: vi.fn() }));
-vi.mock('./sorterBridge', () => bridge);
+vi.mock('./native', () => bridge);
 
 import { useShootNotes, type ShootNotesInput } from './useShootNotes';
 
@@ -40,8 +41,17 @@ afterEach(() => {
 
 const flush = () => act(async () => {});
 
-function show(input: ShootNotesInput) {
-  return renderHook((props: ShootNotesInput) => useShootNotes(props), { initialProps: input });
+type Target = Pick<ShootNotesInput, 'selectedDate' | 'selectedShoot' | 'hasToken'>;
+
+/** The hook with the notes text held as the workspace holds it. */
+function show(target: Target) {
+  return renderHook(
+    (props: Target) => {
+      const [processingNotes, setProcessingNotes] = useState('');
+      return useShootNotes({ ...props, processingNotes, setProcessingNotes });
+    },
+    { initialProps: target },
+  );
 }
 
 describe('reading the target shoot', () => {
@@ -89,7 +99,6 @@ describe('editing and saving', () => {
     await flush();
     act(() => result.current.editNotes('a < b & c'));
     expect(localStorage.getItem(`sorter_draft_${DATE}_${SHOOT}`)).toBe('a < b & c');
-    expect(localStorage.getItem('sorter_global_notes')).toBe('a < b & c');
     expect(result.current.hasDraft).toBe(true);
     act(() => result.current.editNotes('  '));
     expect(localStorage.getItem(`sorter_draft_${DATE}_${SHOOT}`)).toBeNull();
@@ -110,7 +119,7 @@ describe('editing and saving', () => {
     expect(result.current).toMatchObject({ hasDraft: false, notesSaved: true, savingNotes: false });
   });
 
-  it.each<[string, Partial<ShootNotesInput>, CalendarEventSummary[], string]>([
+  it.each<[string, Partial<Target>, CalendarEventSummary[], string]>([
     ['no target shoot', { selectedShoot: '' }, [NINE], 'Please select a Target Shoot first.'],
     ['no time in the folder name', { selectedShoot: 'loose' }, [NINE], 'Failed to save notes to calendar: Error: Could not extract time from folder name.'],
     ['only a slot at that time', {}, [SLOT], 'Could not find a matching calendar event at 9am on 3-7-25.'],

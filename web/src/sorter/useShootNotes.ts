@@ -1,14 +1,14 @@
-// The target shoot's link to its booking: the processing notes with their
-// per-shoot draft, the expected counts, and saving the notes into the
-// booking text. The previewer binds to processingNotes, hasDraft,
-// checkingNotes and editNotes as well.
+// The target shoot's link to its booking: the processing notes (the
+// workspace holds and persists the text) with their per-shoot draft, the
+// expected counts, and saving the notes into the booking text. The previewer
+// binds to processingNotes, hasDraft, checkingNotes and editNotes as well.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { type CalendarEventSummary, readProcessingInstructions, writeProcessingInstructions } from '../booking/bookingText';
 import { readText, removeText, writeText } from '../session/localStore';
 import { fetchCalendarEvents } from './calendarRange';
 import { findShootEvent, shootDay, shootTimePart } from './shootEvent';
-import { aerialCountKey, baseCountKey, draftKey, expectedCounts, NOTES_KEY, storedCount } from './shootKeys';
-import { invoke, writeClipboard } from './sorterBridge';
+import { invoke, writeClipboard } from './native';
+import { aerialCountKey, baseCountKey, draftKey, expectedCounts, storedCount } from './shootKeys';
 
 export const NOTES_SAVED_MS = 2500;
 export const NOTES_COPIED_MS = 2000;
@@ -17,6 +17,8 @@ export interface ShootNotesInput {
   selectedDate: string;
   selectedShoot: string;
   hasToken: boolean;
+  processingNotes: string;
+  setProcessingNotes(text: string): void;
 }
 
 export interface ShootNotes {
@@ -48,8 +50,8 @@ function storeCount(key: string, count: number | null): void {
   else removeText(key);
 }
 
-export function useShootNotes({ selectedDate, selectedShoot, hasToken }: ShootNotesInput): ShootNotes {
-  const [processingNotes, setProcessingNotes] = useState(() => readText(NOTES_KEY) ?? '');
+export function useShootNotes(input: ShootNotesInput): ShootNotes {
+  const { selectedDate, selectedShoot, hasToken, processingNotes, setProcessingNotes } = input;
   const [hasDraft, setHasDraft] = useState(false);
   const [checkingNotes, setCheckingNotes] = useState(false);
   const [notesPanelOpen, setNotesPanelOpen] = useState(false);
@@ -68,8 +70,6 @@ export function useShootNotes({ selectedDate, selectedShoot, hasToken }: ShootNo
     set(true);
     timers.current.push(setTimeout(() => set(false), ms));
   }, []);
-
-  useEffect(() => writeText(NOTES_KEY, processingNotes), [processingNotes]);
 
   // A new target shoot starts with its own notes and counts.
   useEffect(() => {
@@ -113,7 +113,7 @@ export function useShootNotes({ selectedDate, selectedShoot, hasToken }: ShootNo
         if (stillTarget()) setCheckingNotes(false);
       }
     })();
-  }, [selectedDate, selectedShoot, hasToken]);
+  }, [selectedDate, selectedShoot, hasToken, setProcessingNotes]);
 
   const editNotes = useCallback(
     (text: string) => {
@@ -127,7 +127,7 @@ export function useShootNotes({ selectedDate, selectedShoot, hasToken }: ShootNo
         setHasDraft(false);
       }
     },
-    [selectedDate, selectedShoot],
+    [selectedDate, selectedShoot, setProcessingNotes],
   );
 
   const saveNotesToCalendar = useCallback(async () => {

@@ -365,7 +365,11 @@ export function useSorterWorkspace({ isMobile }: WorkspaceOptions) {
   /** Suspends every scan while a commit runs; results of scans in flight are dropped. */
   const suspendScans = useCallback((suspended: boolean) => {
     commitInProgress.current = suspended;
-    if (suspended) scanRequest.current++;
+    if (suspended) {
+      scanRequest.current++;
+      // The dropped scan no longer clears its mark: background rescans would wait forever.
+      scanInFlight.current = false;
+    }
   }, []);
 
   return {

@@ -3,7 +3,7 @@
 // previewer. Works on the workspace state of useSorterWorkspace.
 import { type MouseEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { DragEndEvent } from '@dnd-kit/core';
-import { type AssetItem, UNSORTED, fileName, stackPaths, stem } from './assetItem';
+import { type AssetItem, UNSORTED, fileName, hiddenEntries, stackPaths, stem } from './assetItem';
 import { pendingKey, withoutHidden } from './merge';
 import { type SortLists, moveStacks, reorderSorted, replaceStack, resetLists, withoutExposures } from './moves';
 import { askWarning, deleteAsset, renameAsset, scanDirectory } from './native';
@@ -30,11 +30,6 @@ const PREVIEW_AFTER_RENAME_MS = 150;
 
 function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
-}
-
-/** Every path and bare file name of these exposures, as the hidden set takes them. */
-function hiddenEntries(paths: readonly string[]): string[] {
-  return [...new Set(paths.flatMap((p) => [p, fileName(p)]))];
 }
 
 export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defaultExposure }: StackActionOptions) {

@@ -7,7 +7,7 @@ import { readText, writeText } from '../session/localStore';
 import { fetchCalendarEvents } from './calendarRange';
 import { CAL_SORT_ASC_KEY } from './shootKeys';
 import { localDateKey, todaysShootList } from './shootEvent';
-import { writeClipboard } from './sorterBridge';
+import { writeClipboard } from './native';
 
 export const COPY_TICK_MS = 1500;
 

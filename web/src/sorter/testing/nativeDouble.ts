@@ -18,6 +18,8 @@ export function resetNative(): void {
   answers.asked = [];
   scanCount = 0;
   for (const fn of [scanDirectory, renameAsset, deleteAsset, pickFolder, askWarning, watchFolder]) fn.mockClear();
+  listFolder.mockImplementation(async () => []);
+  pathExists.mockImplementation(async () => true);
 }
 
 export const invoke = vi.fn(async () => null);
@@ -32,8 +34,8 @@ export const getVideoServerPort = vi.fn(async () => 4321);
 export const getImagePreview = vi.fn(async () => 'data:image/jpeg;base64,AAAA');
 export const renameAsset = vi.fn(async (_stack: AssetItem, _names: string[]) => undefined);
 export const deleteAsset = vi.fn(async (_stack: AssetItem) => undefined);
-export const listFolder = vi.fn(async () => []);
-export const pathExists = vi.fn(async () => true);
+export const listFolder = vi.fn(async (_path: string): Promise<Array<{ name: string; isDirectory: boolean }>> => []);
+export const pathExists = vi.fn(async (_path: string) => true);
 export const joinPath = vi.fn(async (...parts: string[]) => parts.join('/'));
 export const parentFolder = vi.fn(async (path: string) => path.slice(0, Math.max(path.lastIndexOf('/'), 1)));
 export const documentsFolder = vi.fn(async () => '/home/me/Documents');
