@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/hex_digit.h"
 #include "common/nul_check.h"
 #include "common/os_error.h"
 #include "sorter/file_ops.h"
@@ -27,20 +28,13 @@ constexpr const char* kNotSupported = "Drive ejection is not supported on this p
 
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // udev writes unsafe bytes of a label as "\xHH".
 std::string decode_udev_escapes(std::string_view name) {
   std::string out;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex_value(name[i + 2]) >= 0 &&
-        hex_value(name[i + 3]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(name[i + 2]) * 16 + hex_value(name[i + 3])));
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex_digit_value(name[i + 2]) >= 0 &&
+        hex_digit_value(name[i + 3]) >= 0) {
+      out.push_back(static_cast<char>(hex_digit_value(name[i + 2]) * 16 + hex_digit_value(name[i + 3])));
       i += 3;
     } else {
       out.push_back(name[i]);

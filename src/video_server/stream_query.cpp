@@ -2,20 +2,10 @@
 
 #include <optional>
 
+#include "common/hex_digit.h"
 #include "common/utf8.h"
 
 namespace quell::video_server {
-
-namespace {
-
-int hex_value(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string form_decode(std::string_view text) {
   std::string bytes;
@@ -24,8 +14,8 @@ std::string form_decode(std::string_view text) {
     char ch = text[i];
     if (ch == '+') {
       bytes += ' ';
-    } else if (ch == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    } else if (ch == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 2;
     } else {
       // A "%" without two hex digits stands for itself.

@@ -35,52 +35,46 @@ export function SaveSortDialogs(props: {
   expectedAerials: number | null;
 }) {
   const { theme, saveSort, expectedImages, expectedAerials } = props;
+  const line = (text: ReactNode) => <p style={{ margin: 0 }}>{text}</p>;
+  const dialogs = [
+    {
+      open: saveSort.existingMediaOpen,
+      title: ' Existing Media Found',
+      confirm: 'Yes, Continue',
+      onConfirm: saveSort.continueAfterExistingMedia,
+      body: line('This shoot already has sorted media inside it. Do you wish to continue and add these new files to it?'),
+    },
+    {
+      open: saveSort.countMismatchOpen,
+      title: ' Image Count Mismatch',
+      confirm: 'Yes, Save Anyway',
+      onConfirm: saveSort.continueAfterCountMismatch,
+      body: (
+        <>
+          {line('The number of sorted images does not match the expected count for this shoot.')}
+          {expectedImages !== null && line(<>Images: <strong>{`${saveSort.mainCount} / ${expectedImages}`}</strong></>)}
+          {expectedAerials !== null && line(<>Aerials: <strong>{`${saveSort.aerialCount} / ${expectedAerials}`}</strong></>)}
+          {line('Are you sure you want to Save & Sort anyway?')}
+        </>
+      ),
+    },
+    {
+      open: saveSort.missingNotesOpen,
+      title: ' Missing Notes',
+      confirm: 'Yes, Save Anyway',
+      onConfirm: saveSort.continueAfterMissingNotes,
+      body: line('Are you sure you want to Save & Sort your media? You have not provided any Notes yet.'),
+    },
+  ];
   return (
     <>
-      {saveSort.existingMediaOpen ? (
-        <ConfirmDialog
-          theme={theme}
-          title=" Existing Media Found"
-          confirm="Yes, Continue"
-          onConfirm={saveSort.continueAfterExistingMedia}
-          onBack={saveSort.goBack}
-        >
-          <p style={{ margin: 0 }}>This shoot already has sorted media inside it. Do you wish to continue and add these new files to it?</p>
-        </ConfirmDialog>
-      ) : null}
-      {saveSort.countMismatchOpen ? (
-        <ConfirmDialog
-          theme={theme}
-          title=" Image Count Mismatch"
-          confirm="Yes, Save Anyway"
-          onConfirm={saveSort.continueAfterCountMismatch}
-          onBack={saveSort.goBack}
-        >
-          <p style={{ margin: 0 }}>The number of sorted images does not match the expected count for this shoot.</p>
-          {expectedImages !== null ? (
-            <p style={{ margin: 0 }}>
-              Images: <strong>{`${saveSort.mainCount} / ${expectedImages}`}</strong>
-            </p>
-          ) : null}
-          {expectedAerials !== null ? (
-            <p style={{ margin: 0 }}>
-              Aerials: <strong>{`${saveSort.aerialCount} / ${expectedAerials}`}</strong>
-            </p>
-          ) : null}
-          <p style={{ margin: 0 }}>Are you sure you want to Save &amp; Sort anyway?</p>
-        </ConfirmDialog>
-      ) : null}
-      {saveSort.missingNotesOpen ? (
-        <ConfirmDialog
-          theme={theme}
-          title=" Missing Notes"
-          confirm="Yes, Save Anyway"
-          onConfirm={saveSort.continueAfterMissingNotes}
-          onBack={saveSort.goBack}
-        >
-          <p style={{ margin: 0 }}>Are you sure you want to Save &amp; Sort your media? You have not provided any Notes yet.</p>
-        </ConfirmDialog>
-      ) : null}
+      {dialogs
+        .filter((dialog) => dialog.open)
+        .map((dialog) => (
+          <ConfirmDialog key={dialog.title} theme={theme} title={dialog.title} confirm={dialog.confirm} onConfirm={dialog.onConfirm} onBack={saveSort.goBack}>
+            {dialog.body}
+          </ConfirmDialog>
+        ))}
     </>
   );
 }
