@@ -39,7 +39,6 @@ export function VideoPlayer({ src, videoRef, times, onDuration, onTime }: VideoP
         src={src}
         autoPlay
         playsInline
-        crossOrigin="anonymous"
         aria-label="Video preview"
         onLoadedMetadata={(event) => onDuration(event.currentTarget.duration)}
         onTimeUpdate={(event) => onTime(event.currentTarget.currentTime)}
