@@ -4,7 +4,7 @@ import { COMPLETE_NOTES, dayCard, expect, shootCard, shoot, test, TODAY } from '
 test('the week shows one card per day with its shoots, and "No shoots scheduled" elsewhere', async ({ page, calendar, openCalendar }) => {
   calendar.seed([
     shoot('A', { time: '9:30am', tags: ['Aerials', 'Twilight'] }),
-    shoot('slot', { summary: 'Open', date: '2025-03-06' }),
+    shoot('slot', { summary: 'Open', date: '2025-03-06', description: '' }),
     shoot('B', { date: '2025-03-08', description: COMPLETE_NOTES }),
     shoot('next-week', { date: '2025-03-10' }),
   ]);

@@ -100,6 +100,20 @@ describe('the day list', () => {
     expect(screen.getByRole('button', { name: /Add/ })).toHaveProperty('disabled', true);
   });
 
+  it('closes the dialog opened last on Escape: the slot actions first, then the sheet', () => {
+    vi.useFakeTimers();
+    const slot = event('o1');
+    const props = show({ calEvents: [slot], selectedEvent: slot });
+    const actions = screen.getAllByRole('dialog', { name: 'Manage Availability' })[1];
+    expect(actions.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(null);
+    expect(screen.getAllByRole('dialog', { name: 'Manage Availability' })).toHaveLength(1);
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    act(() => vi.advanceTimersByTime(300));
+    expect(props.onClose).toHaveBeenCalledTimes(1);
+  });
+
   it('closes 300 ms after a click on the backdrop, not on the sheet', () => {
     vi.useFakeTimers();
     const props = show();

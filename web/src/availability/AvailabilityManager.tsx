@@ -65,6 +65,10 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
   }, [closeTimer.start, props.onClose]);
   const sheetSwipe = useSwipeToClose({ enabled: isMobile, direction: 'down', onClose: props.onClose });
   useModalFocus(sheetRef, { onEscape: close });
+  // The inner dialogs mount after the sheet has taken the keyboard, so that one
+  // shown at once (a selection made on the calendar) is the one Escape closes first.
+  const [sheetReady, setSheetReady] = useState(false);
+  useEffect(() => setSheetReady(true), []);
 
   const clearSelection = useCallback(() => {
     setSelectedEvent(null);
@@ -76,10 +80,12 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
   }, [selectedEvent, actionsSwipe.reset]);
 
   // Every calendar command renews an expired token once; a refused renewal signs out.
-  const { endExpiredSession } = props;
+  // The sign-out is read through a ref so that `call` never changes (the slot list's load depends on it).
+  const signOut = useRef(props.endExpiredSession);
+  signOut.current = props.endExpiredSession;
   const call = useCallback<CalendarCall>(
-    (cmd, args) => callWithRenewal(() => invoke(cmd, args), { onRefused: () => endExpiredSession?.() }),
-    [endExpiredSession],
+    (cmd, args) => callWithRenewal(() => invoke(cmd, args), { onRefused: () => signOut.current?.() }),
+    [],
   );
   const context: ChangeContext = { call, reload: () => void props.fetchCalendar(false), clearSelection };
   const eventsByDate = useMemo(() => groupEventsByDate(props.calEvents), [props.calEvents]);
@@ -379,7 +385,7 @@ export function AvailabilityManager(props: AvailabilityManagerProps) {
         </div>
       </div>
       <div onClick={stopClick}>
-        {selectedEvent && (
+        {sheetReady && selectedEvent && (
           <SlotActionsModal
             theme={theme}
             event={selectedEvent}
