@@ -138,3 +138,16 @@ export function bracket(names: [string, string, string], startSecond: number): R
 export function removeFolder(path: string): void {
   rmSync(path, { recursive: true, force: true });
 }
+
+/** The RGB of one pixel of a JPEG file and the picture's width, decoded by ffmpeg. */
+export function jpegPixel(file: string, x: number, y: number): { r: number; g: number; b: number; width: number } {
+  const size = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=width', '-of', 'csv=p=0', file], {
+    encoding: 'utf8',
+  });
+  const width = Number(size.trim());
+  const rgb = execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', file, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], {
+    maxBuffer: 64 << 20,
+  });
+  const at = (y * width + x) * 3;
+  return { r: rgb[at], g: rgb[at + 1], b: rgb[at + 2], width };
+}

@@ -10,7 +10,10 @@
 // `actions.previewSequence` and draws `NavigationChips` at its top.
 import type { Theme } from '../theme/theme';
 import { MediaImportPanel } from './MediaImportPanel';
+import { MediaPreviewer } from './MediaPreviewer';
+import { NavigationChips } from './NavigationChips';
 import { NotesPanel } from './NotesPanel';
+import { rescanAfterAnnotation, rescanAfterTrim } from './previewRescan';
 import type { DefaultExposure } from './previewHandoff';
 import { SaveSortDialogs } from './SaveSortDialogs';
 import { SelectionBar } from './SelectionBar';
@@ -73,6 +76,28 @@ export function SorterTab(props: SorterTabProps) {
           notesPanel={notes.notesPanelOpen && <NotesPanel theme={theme} notes={notes} hasTargetShoot={hasTargetShoot} />}
         />
       </div>
+      {ws.previewStack && (
+        <MediaPreviewer
+          theme={theme}
+          isMobile={isMobile}
+          stack={ws.previewStack}
+          sequence={actions.previewSequence}
+          setPreviewStack={actions.setPreviewStack}
+          exposureIndex={actions.exposureIndex}
+          setExposureIndex={actions.setExposureIndex}
+          busy={ws.busy}
+          renameOpen={renameDialog !== null}
+          videoPort={ws.videoPort}
+          chips={<NavigationChips ws={ws} actions={actions} theme={theme} />}
+          moveStack={actions.moveStack}
+          openRenameModal={actions.openRenameModal}
+          requestDelete={actions.requestDelete}
+          onAnnotationSaved={(written) => rescanAfterAnnotation(written, ws)}
+          onTrimmed={() => rescanAfterTrim(ws)}
+          selectedShoot={ws.selectedShoot}
+          notes={notes}
+        />
+      )}
       {ws.setupOpen && (
         <SetupPanel
           ws={ws}
