@@ -40,6 +40,9 @@ void open_outside(PluginCall&& call, Json page_request, std::vector<std::string>
 
 std::string external_link_script(std::string_view command, std::string_view arg_key, bool with_modifiers) {
   std::string script = "(function () {\n" + page_invoke_helper();
+  script += "  // Serve mode: the browser follows such links itself.\n"
+            "  var init = window.__QUELL_INIT__;\n"
+            "  if (init && init.transport === 'serve') return;\n";
   script += "  var prefixes = ['http://', 'https://', 'mailto:', 'tel:'];\n"
             "  window.addEventListener('click', function (event) {\n"
             "    if (event.defaultPrevented || event.button !== 0) return;\n"
