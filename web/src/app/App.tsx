@@ -222,6 +222,7 @@ export default function App() {
             tokenExists={tokenExists}
             AvailabilityManager={AvailabilityManager}
             sessionExpired={session.sessionExpired}
+            calError={session.calError}
             fetchCalendar={session.fetchCalendar}
             changeWeek={changeWeek}
             goToday={goToday}

@@ -37,7 +37,9 @@ import {
   storeMapPrompt,
   storeSelection,
 } from './storage';
+import { LoadError } from './LoadError';
 import { ToolsMenu } from './ToolsMenu';
+import type { CalendarLoadError } from '../session/calendarLoader';
 import { useCardAnimations } from './useCardAnimations';
 
 /** What the availability manager receives from this screen. */
@@ -72,6 +74,8 @@ export interface CalendarTabProps {
   setSelectedEvent(event: CalendarEventSummary | null): void;
   tokenExists: boolean;
   sessionExpired: boolean;
+  /** The last failed load, when it is still the newest word on the shown period. */
+  calError?: CalendarLoadError | null;
   fetchCalendar(silent?: boolean): unknown;
   changeWeek(step: number): void;
   goToday(): void;
@@ -346,6 +350,12 @@ export function CalendarTab(props: CalendarTabProps) {
               Loading schedule...
             </div>
           )}
+          {props.calError?.kind === 'refresh' && (
+            <LoadError error={props.calError} onRetry={() => void props.fetchCalendar(false)} theme={theme} />
+          )}
+          {props.calError?.kind === 'unloaded' && !calLoading ? (
+            <LoadError error={props.calError} onRetry={() => void props.fetchCalendar(false)} theme={theme} />
+          ) : (
           <div data-testid="day-list" style={{ opacity: calLoading ? 0.3 : 1 }} {...listSwipe}>
             {days.map((date, i) => {
               const dateKey = dayKeys[i] as string;
@@ -368,6 +378,7 @@ export function CalendarTab(props: CalendarTabProps) {
               );
             })}
           </div>
+          )}
         </>
       )}
 
