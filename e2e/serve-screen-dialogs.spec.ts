@@ -37,3 +37,29 @@ test('deleting an availability slot asks first, and only a yes deletes it', asyn
   await question.getByRole('button', { name: 'Delete' }).click();
   await expect.poll(() => stubs.callsOf('delete_event')).toEqual([{ eventId: 'slot', deleteSeries: false }]);
 });
+
+test('Escape closes the modal opened last, as its Cancel or close would', async ({ page, calendar, openCalendar }) => {
+  calendar.seed([shoot('A')]);
+  await openCalendar();
+  await shootCard(page, 'Full Shoot - A').click();
+  const details = page.getByRole('dialog', { name: 'Full Shoot - A' });
+  await expect(details).toBeVisible();
+  await expect.poll(() => details.evaluate((d) => d.contains(document.activeElement))).toBe(true);
+  await details.getByRole('button', { name: 'Edit Notes' }).click();
+  const editor = page.getByRole('dialog', { name: 'Edit Notes' });
+  await expect(editor).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(editor).toHaveCount(0);
+  await expect(details).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(details).toHaveCount(0);
+
+  await page.getByTitle('Menu').click();
+  const menu = page.getByRole('navigation', { name: 'Tools' });
+  await expect.poll(() => menu.evaluate((m) => m.contains(document.activeElement))).toBe(true);
+  await menu.getByRole('button', { name: 'Price Sheet' }).click();
+  const prices = page.getByRole('dialog', { name: 'Price Sheet' });
+  await expect(prices).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(prices).toBeHidden();
+});
