@@ -231,3 +231,16 @@ test.describe('the file chooser', () => {
     expect(await replaced).toBe(join(root, 'b.txt'));
   });
 });
+
+test('a notification without the browser\'s permission shows as a notice in the page', async ({ page, openApp }) => {
+  await openApp();
+  expect(await page.evaluate(() => Notification.permission)).not.toBe('granted');
+  // Outside a click the browser is never asked; the page's own notice needs no permission.
+  expect(await page.evaluate(() => new Promise((r) => setTimeout(() => r(Notification.requestPermission()), 5500)))).toBe(
+    'granted',
+  );
+  await page.evaluate(() => new Notification('Shoot moved', { body: '12 Elm St now at 9:30am' }));
+  const toast = page.locator('[data-notice="toast"]');
+  await expect(toast).toContainText('Shoot moved');
+  await expect(toast).toContainText('12 Elm St now at 9:30am');
+});

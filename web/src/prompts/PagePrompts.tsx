@@ -10,6 +10,8 @@ import { ConnectionLost, Notices, type Notice } from './Notices';
 import { openInNewTab, type DialogRequest } from './prompts';
 import './prompts.css';
 
+const TOAST_MS = 8000;
+
 interface OpenDialog {
   request: DialogRequest;
   answer: (value: unknown) => void;
@@ -39,7 +41,12 @@ export function PagePrompts() {
 
   useEffect(() => {
     if (transport() !== 'serve') return undefined;
-    const notify = (notice: Notice) => setNotices((shown) => [...shown, notice]);
+    const close = (id: string) => setNotices((shown) => shown.filter((n) => n.id !== id));
+    const notify = (notice: Notice) => {
+      setNotices((shown) => [...shown, notice]);
+      // A notification passes; a link or a path waits for the person.
+      if (notice.kind === 'toast') setTimeout(() => close(notice.id), TOAST_MS);
+    };
     answerRequests(async (request: PageRequest) => {
       switch (request.type) {
         case 'dialog':
