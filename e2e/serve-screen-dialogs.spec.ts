@@ -51,6 +51,8 @@ test('Escape closes the modal opened last, as its Cancel or close would', async 
   await page.keyboard.press('Escape');
   await expect(editor).toHaveCount(0);
   await expect(details).toBeVisible();
+  // Focus came back into the details modal, which owns the keyboard again.
+  await expect.poll(() => details.evaluate((d) => d.contains(document.activeElement))).toBe(true);
   await page.keyboard.press('Escape');
   await expect(details).toHaveCount(0);
 
