@@ -88,3 +88,23 @@ test('a local folder to open shows its path with a copy button', async ({ page, 
   await expect(notice.getByRole('button', { name: 'Copied' })).toBeVisible();
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(app.root);
 });
+
+test('a link marked to open outside is followed by the browser itself', async ({ page, context, notify, openApp }) => {
+  await openApp();
+  const target = `${notify.origin}/gallery?q=12+Elm`;
+  const sent: string[] = [];
+  page.on('request', (request) => {
+    if (request.url().includes('/ipc/')) sent.push(decodeURIComponent(new URL(request.url()).pathname));
+  });
+  await page.evaluate((href) => {
+    const link = document.createElement('a');
+    link.href = href;
+    link.target = '_blank';
+    link.textContent = 'gallery';
+    link.style.cssText = 'position:fixed;top:0;left:0;z-index:99999';
+    document.body.append(link);
+  }, target);
+  const [tab] = await Promise.all([context.waitForEvent('page'), page.getByRole('link', { name: 'gallery' }).click()]);
+  await tab.waitForURL(target);
+  expect(sent.filter((p) => p.includes('plugin:shell') || p.includes('plugin:opener'))).toEqual([]);
+});
