@@ -356,28 +356,28 @@ export function CalendarTab(props: CalendarTabProps) {
           {props.calError?.kind === 'unloaded' && !calLoading ? (
             <LoadError error={props.calError} onRetry={() => void props.fetchCalendar(false)} theme={theme} />
           ) : (
-          <div data-testid="day-list" style={{ opacity: calLoading ? 0.3 : 1 }} {...listSwipe}>
-            {days.map((date, i) => {
-              const dateKey = dayKeys[i] as string;
-              return (
-                <DayCard
-                  key={dateKey}
-                  date={date}
-                  dateKey={dateKey}
-                  isToday={dateKey === today}
-                  shoots={byDate.get(dateKey) ?? []}
-                  theme={theme}
-                  isMobile={isMobile}
-                  isOfflineMode={isOfflineMode}
-                  safety={safety}
-                  animations={animations}
-                  onSelect={selectEvent}
-                  onOpenNotes={openNotesEditor}
-                  onSafetyInfo={() => setMatrixOpen(true)}
-                />
-              );
-            })}
-          </div>
+            <div data-testid="day-list" style={{ opacity: calLoading ? 0.3 : 1 }} {...listSwipe}>
+              {days.map((date, i) => {
+                const dateKey = dayKeys[i] as string;
+                return (
+                  <DayCard
+                    key={dateKey}
+                    date={date}
+                    dateKey={dateKey}
+                    isToday={dateKey === today}
+                    shoots={byDate.get(dateKey) ?? []}
+                    theme={theme}
+                    isMobile={isMobile}
+                    isOfflineMode={isOfflineMode}
+                    safety={safety}
+                    animations={animations}
+                    onSelect={selectEvent}
+                    onOpenNotes={openNotesEditor}
+                    onSafetyInfo={() => setMatrixOpen(true)}
+                  />
+                );
+              })}
+            </div>
           )}
         </>
       )}
