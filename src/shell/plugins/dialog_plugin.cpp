@@ -139,7 +139,8 @@ Json page_dialog_request(const DialogRequest& r) {
 }
 
 Outcome<Json> page_dialog_answer(const DialogRequest& request, const std::optional<json>& answer) {
-  if (!answer) return dismissed(request);
+  // A page that could not show the dialog answers null: dismissed.
+  if (!answer || answer->is_null()) return dismissed(request);
   // A message answers its label whatever the page sent.
   if (!takes_answer(request.command)) return dismissed(request);
   Json value = Json::parse(answer->dump());

@@ -128,6 +128,7 @@ TEST(PageDialogs, ThePageThatAskedAnswersAsTheNativeDialogWould) {
       {"confirm", R"({"message":"Delete <b>slot</b>?"})", json(true), "true", true},
       {"confirm", R"({"message":"Sure?"})", std::nullopt, "false", true},
       {"ask", R"({"message":"Go?"})", json(false), "false", true},
+      {"ask", R"({"message":"Go?"})", json(nullptr), "false", true},
       {"message", R"({"message":"Saved","okButtonLabel":"Great"})", std::nullopt, "\"Great\"", true},
       {"message", R"({"message":"Saved"})", json("whatever"), "\"Ok\"", true},
       {"open", R"({"options":{"directory":true}})", json("/home/u/Shoots"), "\"/home/u/Shoots\"", true},
@@ -151,7 +152,7 @@ TEST(PageDialogs, ThePageThatAskedAnswersAsTheNativeDialogWould) {
   EXPECT_EQ(pages->asked[0].second["type"], "dialog");
   EXPECT_EQ(pages->asked[0].second["acceptLabel"], "Ok");
   EXPECT_EQ(pages->asked[0].second["rejectLabel"], "Cancel");
-  EXPECT_EQ(pages->asked[8].second["defaultPath"], "/tmp/x.txt");
+  EXPECT_EQ(pages->asked[9].second["defaultPath"], "/tmp/x.txt");
 }
 
 TEST(PageDialogs, TheScriptedQueueAnswersBeforeThePage) {
