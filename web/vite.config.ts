@@ -12,6 +12,8 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // Keeps the -webkit- forms (appearance) that the window's web view reads.
+    cssTarget: ['chrome111', 'safari14'],
   },
   test: {
     projects: [

@@ -11,7 +11,7 @@
 
 namespace quell::calendar {
 
-inline constexpr const char* kInternalFlowDisabledText = "Internal OAuth flow is disabled. Use external Safari.";
+inline constexpr const char* kInternalFlowDisabledText = "Internal OAuth flow is disabled. Sign in from the application.";
 
 struct ApplicationSecret {
   std::string client_id;

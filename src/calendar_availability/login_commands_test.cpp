@@ -19,7 +19,7 @@ using testing::app_with_config_dir;
 using testing::CalendarWorld;
 
 const std::string kNoToken =
-    "Token retrieval failed: Internal OAuth flow is disabled. Use external Safari.\n";
+    "Token retrieval failed: Internal OAuth flow is disabled. Sign in from the application.\n";
 
 struct Command {
   const char* name;
@@ -89,7 +89,7 @@ TEST(SignedOut, AnEntryServesOnlyTheScopesItLists) {
   EXPECT_TRUE(world.fake.requests().empty());
   EXPECT_EQ(*get_user_email(world.app, world.settings), "me@example.com");
   EXPECT_EQ(google_login(world.app, world.settings).error(),
-            "Login failed: Internal OAuth flow is disabled. Use external Safari.");
+            "Login failed: Internal OAuth flow is disabled. Sign in from the application.");
 }
 
 TEST(SignedOut, EveryCommandPrintsItsLineEvenWhenTheClientCannotBeBuilt) {
@@ -114,7 +114,7 @@ TEST(Login, ConfirmsTheStoredTokenWithoutAnyRequest) {
   auto refused = google_login(world.app, world.settings);
   std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Login failed: Internal OAuth flow is disabled. Use external Safari.");
+  EXPECT_EQ(refused.error(), "Login failed: Internal OAuth flow is disabled. Sign in from the application.");
   EXPECT_EQ(out,
             "🔐 [Core] Login requested\n"
             "⚠️ [Core] credentials.json missing, creating from embedded backup...\n"

@@ -19,6 +19,8 @@ class CommandCall {
 
   std::string_view name() const { return name_; }
   const shell::AppHandle& app() const { return request_.app; }
+  // Serve mode: the page that sent the call (empty in a window).
+  const std::string& page() const { return request_.page; }
 
   // Argument readers. Each returns true with `out` set, or false after
   // recording the rejection text; after the first failure every later read

@@ -1,5 +1,6 @@
 // Google sign-in, calendar and safety-tier commands.
 #include <chrono>
+#include <cstdio>
 
 #include "calendar_availability/availability_edits.h"
 #include "calendar_availability/calendar_queries.h"
@@ -101,7 +102,16 @@ void handle_start_oauth_loopback(CommandCall& call) {
   std::string auth_url;
   if (!call.string("authUrl", auth_url)) return call.reject_args();
   LoopbackOptions options;
-  options.open_url = [app = call.app()](const std::string& url) { return app->open_url(url); };
+  options.open_url = [app = call.app(), page = call.page()](const std::string& url) -> Status {
+    shell::PageAsker* asker = app->page_asker();
+    if (!asker) return app->open_url(url);
+    // Serve mode: the page opens the sign-in page in a new tab; the address
+    // is printed too (it names the device, never a token).
+    std::printf("🔑 [Core] Sign in with Google at: %s\n", url.c_str());
+    std::fflush(stdout);
+    asker->ask(page, Json{{"type", "link"}, {"url", url}, {"signIn", true}}, [](auto) {});
+    return {};
+  };
   call.answer(start_oauth_loopback(auth_url, options));
 }
 

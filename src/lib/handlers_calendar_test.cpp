@@ -74,7 +74,7 @@ TEST(CalendarCommands, AnswerThroughTheBridge) {
   EXPECT_EQ(call("check_token_exists", "{}", app)->text(), "false");
   auto signed_out = call("delete_event", R"({"eventId":"e1","deleteSeries":null})", app);
   EXPECT_EQ(signed_out->error(),
-            "Failed to delete event: Token retrieval failed: Internal OAuth flow is disabled. Use external Safari.\n");
+            "Failed to delete event: Token retrieval failed: Internal OAuth flow is disabled. Sign in from the application.\n");
   EXPECT_EQ(call("logout_google", "{}", app)->error(), "No token found.");
 }
 

@@ -36,6 +36,16 @@ void handle_open_app_url(CommandCall& call) {
   std::string url, fallback;
   if (!call.string("url", url) || !call.string("fallbackUrl", fallback)) return call.reject_args();
   auto app = call.app();
+  if (shell::PageAsker* page = app->page_asker()) {
+    // Serve mode starts nothing on this machine: the page opens the web page.
+    if (size_t nul = url.find('\0'); nul != std::string::npos)
+      return call.reject("nul byte found in provided data at position: " + std::to_string(nul));
+    auto shared = std::make_shared<CommandCall>(std::move(call));
+    return page->ask(shared->page(), Json{{"type", "link"}, {"url", fallback}}, [shared, fallback](auto answer) {
+      if (!answer) return shared->reject("Cannot open " + fallback + ": the page that asked is not connected");
+      shared->resolve(nullptr);
+    });
+  }
   call.answer(platform::open_app_url(url, fallback, [&](const std::string& u) { return app->open_url(u); }));
 }
 

@@ -8,6 +8,7 @@
 #include "common/json.h"
 #include "common/outcome.h"
 #include "shell/events.h"
+#include "shell/page_asker.h"
 #include "shell/paths.h"
 #include "shell/state_registry.h"
 
@@ -34,12 +35,17 @@ class App {
   const std::string& page_origin() const { return page_origin_; }
   void set_page_origin(std::string origin) { page_origin_ = std::move(origin); }
 
+  // Serve mode: the pages that answer what needs a person; null in a window.
+  PageAsker* page_asker() const { return page_asker_.get(); }
+  void set_page_asker(std::shared_ptr<PageAsker> asker) { page_asker_ = std::move(asker); }
+
  private:
   std::unique_ptr<PathService> paths_;
   StateRegistry state_;
   EventHub events_;
   std::function<Status(const std::string&)> opener_;
   std::string page_origin_ = "app://localhost";
+  std::shared_ptr<PageAsker> page_asker_;
 };
 
 using AppHandle = std::shared_ptr<App>;

@@ -28,6 +28,8 @@ struct CommandRequest {
   AppHandle app;
   std::string window = "main";
   std::shared_ptr<Resolver> resolver;
+  // Serve mode: the id of the page that sent the call; empty in a window.
+  std::string page;
 };
 
 }  // namespace quell::shell

@@ -116,7 +116,7 @@ void Invoker::invoke(PageCall&& call) const {
   }
   const AppHandle& app = application_->app;
   call.caller.origin_is_local = !call.caller.origin.empty() && call.caller.origin == app->page_origin();
-  CommandRequest request{name, std::move(call.args), app, call.caller.window, call.resolver};
+  CommandRequest request{name, std::move(call.args), app, call.caller.window, call.resolver, call.page};
 
   if (is_plugin_key(name)) return invoke_plugin(std::move(call), std::move(request));
 

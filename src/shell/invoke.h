@@ -29,6 +29,7 @@ struct PageCall {
   // The sending page's listeners; null when the page has no event channel.
   std::shared_ptr<ListenerTable> listeners;
   std::shared_ptr<Resolver> resolver;
+  std::string page;             // serve mode: the Quell-Page id as sent
 };
 
 class Invoker {

@@ -17,7 +17,7 @@ constexpr const char* kDefaultTitle = "Quellstone";
 bool takes_answer(const std::string& command) { return command != "message"; }
 
 // A queued answer checked against what the dialog can answer.
-Outcome<Json> checked_answer(const DialogRequest& request, const Json& answer) {
+Outcome<Json> checked_answer(const DialogRequest& request, const Json& answer, std::string_view source = "scripted answer") {
   const std::string& c = request.command;
   if (c == "ask" || c == "confirm") {
     if (answer.is_boolean()) return answer;
@@ -29,7 +29,7 @@ Outcome<Json> checked_answer(const DialogRequest& request, const Json& answer) {
     for (const auto& item : answer) list = list && item.is_string();
     if (list) return answer;
   }
-  return Error{"the scripted answer " + answer.dump() + " does not fit a " + c + " dialog"};
+  return Error{"the " + std::string(source) + " " + answer.dump() + " does not fit a " + c + " dialog"};
 }
 
 // What a dialog answers when it is dismissed.
@@ -114,7 +114,45 @@ bool read_request(PluginCall& call, DialogRequest& r) {
   return true;
 }
 
+bool absolute_path(const json& value) {
+  if (!value.is_string()) return false;
+  const std::string& path = value.get_ref<const std::string&>();
+  return !path.empty() && path[0] == '/' && !has_nul(path);
+}
+
 }  // namespace
+
+Json page_dialog_request(const DialogRequest& r) {
+  Json filters = Json::array();
+  for (const auto& f : r.filters) filters.push_back(Json{{"name", f.name}, {"extensions", f.extensions}});
+  return Json{{"type", "dialog"},
+              {"command", r.command},
+              {"message", r.message},
+              {"title", r.title},
+              {"kind", r.kind},
+              {"acceptLabel", r.accept_label},
+              {"rejectLabel", r.reject_label},
+              {"directory", r.directory},
+              {"multiple", r.multiple},
+              {"defaultPath", r.default_path ? Json(*r.default_path) : Json(nullptr)},
+              {"filters", std::move(filters)}};
+}
+
+Outcome<Json> page_dialog_answer(const DialogRequest& request, const std::optional<json>& answer) {
+  // A page that could not show the dialog answers null: dismissed.
+  if (!answer || answer->is_null()) return dismissed(request);
+  // A message answers its label whatever the page sent.
+  if (!takes_answer(request.command)) return dismissed(request);
+  Json value = Json::parse(answer->dump());
+  auto checked = checked_answer(request, value, "page's answer");
+  if (!checked) return checked;
+  bool paths_ok = true;
+  if (value.is_string()) paths_ok = absolute_path(*answer);
+  if (value.is_array())
+    for (const auto& item : *answer) paths_ok = paths_ok && absolute_path(item);
+  if (!paths_ok) return Error{"the page answered a path that is not absolute: " + answer->dump()};
+  return checked;
+}
 
 void ScriptedDialogs::push(Json answer) {
   std::lock_guard lock(mu_);
@@ -180,6 +218,13 @@ void DialogPlugin::handle(std::string_view command, CommandRequest&& request) {
   if (!read_request(call, dialog)) return;
   auto shared = std::make_shared<PluginCall>(std::move(call));
   auto backend = backend_;
+  if (PageAsker* page = shared->app()->page_asker(); page && !backend->answers_for_person()) {
+    std::string page_id = shared->page();
+    Json asked = page_dialog_request(dialog);
+    return page->ask(page_id, std::move(asked), [shared, dialog = std::move(dialog)](std::optional<json> answer) {
+      shared->answer(page_dialog_answer(dialog, answer));
+    });
+  }
   on_main([backend, shared, dialog = std::move(dialog)] {
     backend->show(dialog, [shared](Outcome<Json> answer) { shared->answer(answer); });
   });

@@ -16,7 +16,11 @@
 //   "Quellstone".
 //
 // In window mode the dialogs are GTK's, shown without blocking the main
-// loop. When QUELLSTONE_DIALOG_ANSWERS names a file, nothing is shown: the
+// loop. In serve mode the page that made the call shows them (a request of
+// type "dialog" carrying the request below, answered as the native dialog
+// would; paths must be absolute); a page that cannot be asked answers as
+// dismissed. When QUELLSTONE_DIALOG_ANSWERS names a file, nothing is shown
+// in either mode: the
 // file holds a JSON array of answers, and each ask, confirm, open and save
 // takes (and removes) the first one (true/false, a path, a list of paths
 // or null); with the queue empty they answer as dismissed. Message dialogs
@@ -65,7 +69,18 @@ class DialogBackend {
   virtual ~DialogBackend() = default;
   // Shows the dialog; calls `done` once with the answer. Main thread only.
   virtual void show(const DialogRequest& request, std::function<void(Outcome<Json>)> done) = 0;
+  // Whether it answers for the person (scripted tests): then it is asked
+  // even where a page could show the dialog.
+  virtual bool answers_for_person() const { return false; }
 };
+
+// The request a page shows: {type: "dialog", command, message, title, kind,
+// acceptLabel, rejectLabel, directory, multiple, defaultPath, filters}.
+Json page_dialog_request(const DialogRequest& request);
+
+// The page's answer checked against what the dialog can answer; dismissed
+// (nullopt) gives the dialog's dismissed answer.
+Outcome<Json> page_dialog_answer(const DialogRequest& request, const std::optional<json>& answer);
 
 // GTK dialogs; fails when there is no display to show them on.
 std::unique_ptr<DialogBackend> make_gtk_dialogs();
@@ -80,6 +95,7 @@ class ScriptedDialogs : public DialogBackend {
   // The requests seen so far (in-memory mode).
   std::vector<DialogRequest> shown() const;
   void show(const DialogRequest& request, std::function<void(Outcome<Json>)> done) override;
+  bool answers_for_person() const override { return true; }
 
  private:
   Outcome<std::optional<Json>> next_answer();

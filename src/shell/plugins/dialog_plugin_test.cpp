@@ -103,5 +103,68 @@ TEST(ScriptedDialogFile, TakesAnswersFromTheFileAndRecordsEveryDialog) {
             "the dialog answers file " + file + " is not a JSON array");
 }
 
+// A window's dialogs must not be reached in serve mode.
+class NoNativeDialogs : public DialogBackend {
+ public:
+  void show(const DialogRequest&, std::function<void(Outcome<Json>)> done) override {
+    ADD_FAILURE() << "a native dialog was shown in serve mode";
+    done(Error{"native"});
+  }
+};
+
+TEST(PageDialogs, ThePageThatAskedAnswersAsTheNativeDialogWould) {
+  auto pages = std::make_shared<testing::ScriptedPages>();
+  AppHandle app = std::make_shared<App>();
+  app->set_page_asker(pages);
+  DialogPlugin plugin(std::make_unique<NoNativeDialogs>());
+  struct Case {
+    const char* command;
+    const char* args;
+    std::optional<json> answer;  // nullopt: dismissed
+    const char* expected;        // the JSON answer, or the rejection
+    bool ok;
+  };
+  const Case cases[] = {
+      {"confirm", R"({"message":"Delete <b>slot</b>?"})", json(true), "true", true},
+      {"confirm", R"({"message":"Sure?"})", std::nullopt, "false", true},
+      {"ask", R"({"message":"Go?"})", json(false), "false", true},
+      {"ask", R"({"message":"Go?"})", json(nullptr), "false", true},
+      {"message", R"({"message":"Saved","okButtonLabel":"Great"})", std::nullopt, "\"Great\"", true},
+      {"message", R"({"message":"Saved"})", json("whatever"), "\"Ok\"", true},
+      {"open", R"({"options":{"directory":true}})", json("/home/u/Shoots"), "\"/home/u/Shoots\"", true},
+      {"open", R"({"options":{"multiple":true}})", json::parse(R"(["/a.jpg","/b.jpg"])"), R"(["/a.jpg","/b.jpg"])", true},
+      {"open", R"({"options":{}})", std::nullopt, "null", true},
+      {"save", R"({"options":{"defaultPath":"/tmp/x.txt"}})", json("/tmp/y.txt"), "\"/tmp/y.txt\"", true},
+      {"open", R"({"options":{}})", json("relative/path"), "the page answered a path that is not absolute: \"relative/path\"", false},
+      {"open", R"({"options":{}})", json::parse(R"(["/a"])"), "the page's answer [\"/a\"] does not fit a open dialog", false},
+      {"ask", R"({"message":"Go?"})", json("yes"), "the page's answer \"yes\" does not fit a ask dialog", false},
+  };
+  for (const auto& c : cases) {
+    pages->push(c.answer);
+    Answer answer = call(plugin, c.command, c.args, app, "main", "page-1");
+    EXPECT_EQ(answer.ok, c.ok) << c.command << " " << c.args;
+    EXPECT_EQ(c.ok ? answer.text : answer.error, c.expected) << c.command << " " << c.args;
+  }
+  ASSERT_EQ(pages->asked.size(), std::size(cases));
+  EXPECT_EQ(pages->asked[0].first, "page-1");
+  // The text travels as data; the page shows it as plain text.
+  EXPECT_EQ(pages->asked[0].second["message"], "Delete <b>slot</b>?");
+  EXPECT_EQ(pages->asked[0].second["type"], "dialog");
+  EXPECT_EQ(pages->asked[0].second["acceptLabel"], "Ok");
+  EXPECT_EQ(pages->asked[0].second["rejectLabel"], "Cancel");
+  EXPECT_EQ(pages->asked[9].second["defaultPath"], "/tmp/x.txt");
+}
+
+TEST(PageDialogs, TheScriptedQueueAnswersBeforeThePage) {
+  auto pages = std::make_shared<testing::ScriptedPages>();
+  AppHandle app = std::make_shared<App>();
+  app->set_page_asker(pages);
+  auto backend = std::make_unique<ScriptedDialogs>();
+  backend->push(true);
+  DialogPlugin plugin(std::move(backend));
+  EXPECT_EQ(call(plugin, "ask", R"({"message":"Go?"})", app, "main", "page-1").text, "true");
+  EXPECT_TRUE(pages->asked.empty());
+}
+
 }  // namespace
 }  // namespace quell::shell::plugins

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "shell/plugins/plugin_call.h"
 
 namespace quell::shell::plugins {
 
@@ -21,8 +20,29 @@ bool is_external_address(std::string_view address) {
   return false;
 }
 
+void open_outside(PluginCall&& call, Json page_request, std::vector<std::string> targets) {
+  AppHandle app = call.app();
+  if (PageAsker* page = app->page_asker()) {
+    auto shared = std::make_shared<PluginCall>(std::move(call));
+    std::string what = targets.empty() ? std::string() : targets.front();
+    std::string page_id = shared->page();
+    return page->ask(page_id, std::move(page_request), [shared, what](std::optional<json> answer) {
+      if (!answer) return shared->reject("Cannot open " + what + ": the page that asked is not connected");
+      shared->resolve(nullptr);
+    });
+  }
+  answer_from_pool(std::move(call), [app, targets = std::move(targets)]() -> Outcome<Json> {
+    for (const auto& target : targets)
+      if (auto st = app->open_url(target); !st) return Error{st.error()};
+    return Json(nullptr);
+  });
+}
+
 std::string external_link_script(std::string_view command, std::string_view arg_key, bool with_modifiers) {
   std::string script = "(function () {\n" + page_invoke_helper();
+  script += "  // Serve mode: the browser follows such links itself.\n"
+            "  var init = window.__QUELL_INIT__;\n"
+            "  if (init && init.transport === 'serve') return;\n";
   script += "  var prefixes = ['http://', 'https://', 'mailto:', 'tel:'];\n"
             "  window.addEventListener('click', function (event) {\n"
             "    if (event.defaultPrevented || event.button !== 0) return;\n"

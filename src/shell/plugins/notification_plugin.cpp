@@ -95,12 +95,22 @@ std::unique_ptr<NotificationBackend> make_notification_backend() {
 
 void NotificationPlugin::handle(std::string_view command, CommandRequest&& request) {
   PluginCall call(command, std::move(request));
-  if (command == "is_permission_granted") return call.resolve(backend_->permission() == "granted");
-  if (command == "permission_state") return call.resolve(backend_->permission());
-  if (command == "request_permission") return call.resolve(backend_->request_permission());
+  PageAsker* page = backend_->answers_for_person() ? nullptr : call.app()->page_asker();
+  if (command == "is_permission_granted") return call.resolve(page ? false : backend_->permission() == "granted");
+  if (command == "permission_state") return call.resolve(page ? "default" : backend_->permission());
+  if (command == "request_permission") return call.resolve(page ? "default" : backend_->request_permission());
   if (command != "notify" && command != "show") return call.reject_unknown(id());
   Notice notice;
   if (!read_notice(call, notice)) return call.reject_args();
+  if (page) {
+    auto shared = std::make_shared<PluginCall>(std::move(call));
+    std::string page_id = shared->page();
+    return page->ask(page_id, Json{{"type", "notify"}, {"title", notice.title}, {"body", notice.body}},
+                     [shared](std::optional<json> answer) {
+                       if (!answer) return shared->reject("failed to show the notification: the page is not connected");
+                       shared->resolve(nullptr);
+                     });
+  }
   if (backend_->permission() != "granted") return call.reject("notifications are not permitted");
   auto backend = backend_;
   answer_from_pool(std::move(call), [backend, notice]() -> Outcome<Json> {
@@ -112,6 +122,21 @@ void NotificationPlugin::handle(std::string_view command, CommandRequest&& reque
 std::string NotificationPlugin::page_script() const {
   return "(function () {\n" + page_invoke_helper() + "  var state = " + js_literal(backend_->permission()) +
          ";\n"
+         "  // Serve mode: the browser's own Notification decides, kept before it is replaced.\n"
+         "  var init = window.__QUELL_INIT__;\n"
+         "  var served = !!(init && init.transport === 'serve') && " +
+         std::string(backend_->answers_for_person() ? "false" : "true") +
+         ";\n"
+         "  var Browser = typeof window.Notification === 'function' ? window.Notification : null;\n"
+         "  if (served) Object.defineProperty(window, '__QUELL_BROWSER_NOTIFICATION__', {value: Browser});\n"
+         "  function browserState() { return Browser ? String(Browser.permission) : 'default'; }\n"
+         "  function clicked() { return !!(navigator.userActivation && navigator.userActivation.isActive); }\n"
+         "  function servedRequest() {\n"
+         "    var current = browserState();\n"
+         "    var asked = Browser && current === 'default' && clicked() ? Promise.resolve(Browser.requestPermission()) : Promise.resolve(current);\n"
+         "    // The page's own notice needs no permission: only a refusal says no.\n"
+         "    return asked.then(function (answer) { return answer === 'denied' ? 'denied' : 'granted'; });\n"
+         "  }\n"
          "  function Notification(title, options) {\n"
          "    if (!(this instanceof Notification)) {\n"
          "      throw new TypeError(\"Failed to construct 'Notification': Please use the 'new' operator.\");\n"
@@ -130,9 +155,10 @@ std::string NotificationPlugin::page_script() const {
          "      .catch(function (e) { console.error(e); if (typeof self.onerror === 'function') self.onerror(e); });\n"
          "  }\n"
          "  Notification.prototype.close = function () {};\n"
-         "  Object.defineProperty(Notification, 'permission', {get: function () { return state; }, enumerable: true});\n"
+         "  Object.defineProperty(Notification, 'permission', {get: function () { return served ? browserState() : state; }, enumerable: true});\n"
          "  Notification.requestPermission = function (callback) {\n"
-         "    return invoke('plugin:notification|request_permission', {}).then(function (answer) {\n"
+         "    var asked = served ? servedRequest() : invoke('plugin:notification|request_permission', {});\n"
+         "    return asked.then(function (answer) {\n"
          "      state = answer;\n"
          "      if (typeof callback === 'function') callback(answer);\n"
          "      return answer;\n"

@@ -15,6 +15,13 @@
 // QUELLSTONE_NOTIFICATION_PERMISSION ("granted" when unset); asking turns
 // "default" into "granted" and leaves a decided state as it is.
 //
+// In serve mode (unless recording) the page that made the call shows it: a
+// request {type: "notify", title, body}. The browser decides the permission
+// there: the page script answers it from the browser's own `Notification`
+// (kept before it is replaced), asks the browser only during a click, and
+// answers "granted" otherwise unless the browser refused, because the page
+// can always show an in-page notice; the native commands answer "default".
+//
 // Its page script provides the page's `Notification`: `new Notification(
 // title, {body, icon})` sends "notify", `Notification.permission` reads the
 // state (as of page load, then as last answered), and
@@ -43,6 +50,9 @@ class NotificationBackend {
   virtual std::string request_permission() = 0;
   // May block (runs on the blocking pool).
   virtual Status show(const Notice& notice) = 0;
+  // Whether it stands in for the person (recording tests): then it is used
+  // even where a page could show the notification.
+  virtual bool answers_for_person() const { return false; }
 };
 
 std::unique_ptr<NotificationBackend> make_desktop_notifications();
@@ -55,6 +65,7 @@ class RecordedNotifications : public NotificationBackend {
   std::string permission() override;
   std::string request_permission() override;
   Status show(const Notice& notice) override;
+  bool answers_for_person() const override { return true; }
   std::vector<Notice> shown() const;
 
  private:

@@ -67,5 +67,40 @@ TEST(Notifications, ThePageScriptStartsFromTheCurrentState) {
   EXPECT_NE(Notifications("granted").plugin->page_script().find("var state = \"granted\";"), std::string::npos);
 }
 
+// The desktop's service must not be reached in serve mode.
+class NoDesktopNotifications : public NotificationBackend {
+ public:
+  std::string permission() override { return "granted"; }
+  std::string request_permission() override { return "granted"; }
+  Status show(const Notice&) override {
+    ADD_FAILURE() << "a desktop notification was shown in serve mode";
+    return {};
+  }
+};
+
+TEST(ServeModeNotifications, ThePageThatAskedShowsThemAndTheRecorderStillComesFirst) {
+  auto pages = std::make_shared<testing::ScriptedPages>();
+  AppHandle app = std::make_shared<App>();
+  app->set_page_asker(pages);
+  NotificationPlugin plugin(std::make_unique<NoDesktopNotifications>());
+  pages->push(json(nullptr));
+  EXPECT_TRUE(call(plugin, "notify", R"({"options":{"title":"Shoot moved","body":"12 Elm St at 9:30"}})", app, "main", "p").ok);
+  // The browser decides the permission there; the native side cannot say yes for it.
+  EXPECT_EQ(call(plugin, "is_permission_granted", "{}", app).text, "false");
+  EXPECT_EQ(call(plugin, "permission_state", "{}", app).text, "\"default\"");
+  EXPECT_EQ(call(plugin, "notify", R"({"options":{"title":"Lost"}})", app, "main", "p").error,
+            "failed to show the notification: the page is not connected");
+  ASSERT_EQ(pages->asked.size(), 2u);
+  EXPECT_EQ(pages->asked[0].first, "p");
+  EXPECT_EQ(pages->asked[0].second, Json::parse(R"({"type":"notify","title":"Shoot moved","body":"12 Elm St at 9:30"})"));
+  EXPECT_NE(plugin.page_script().find("__QUELL_BROWSER_NOTIFICATION__"), std::string::npos);
+
+  Notifications recorded("granted");
+  recorded.app->set_page_asker(pages);
+  EXPECT_TRUE(recorded("notify", R"({"options":{"title":"Recorded"}})").ok);
+  EXPECT_EQ(recorded.recorded->shown().size(), 1u);
+  EXPECT_EQ(pages->asked.size(), 2u);
+}
+
 }  // namespace
 }  // namespace quell::shell::plugins

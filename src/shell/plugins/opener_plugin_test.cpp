@@ -123,5 +123,34 @@ TEST(OpenerOpen, RevealOpensTheFolderHoldingEachItem) {
   EXPECT_EQ(missing.error, "Failed to reveal " + dir / "gone" + ": No such file or directory (os error 2)");
 }
 
+TEST(ServeModeLinks, ThePageOpensThemAndTheDesktopHandlerIsNeverStarted) {
+  quell::testing::TempDir dir;
+  std::string file = dir.write("shoot/IMG_1.jpg", "x");
+  RecordingOpener opener;
+  auto pages = std::make_shared<testing::ScriptedPages>();
+  opener.app->set_page_asker(pages);
+  OpenerPlugin plugin;
+  ShellPlugin shell;
+  for (int i = 0; i < 4; ++i) pages->push(json(nullptr));
+  EXPECT_TRUE(call(plugin, "open_url", R"({"url":"https://maps.example/?q=1"})", opener.app, "main", "p").ok);
+  EXPECT_TRUE(call(shell, "open", R"({"path":"mailto:a@example.com"})", opener.app, "main", "p").ok);
+  EXPECT_TRUE(call(plugin, "open_path", "{\"path\":" + Json(dir.path() + "/shoot/../shoot").dump() + "}", opener.app, "main", "p").ok);
+  EXPECT_TRUE(call(plugin, "reveal_item_in_dir", "{\"paths\":[" + Json(file).dump() + "]}", opener.app, "main", "p").ok);
+  // The scheme rules still hold before anything reaches the page.
+  EXPECT_EQ(call(plugin, "open_url", R"({"url":"ftp://files.example/x"})", opener.app, "main", "p").error,
+            "Not allowed to open url ftp://files.example/x");
+  // A page that cannot be asked: the call says so.
+  EXPECT_EQ(call(shell, "open", R"({"path":"https://example.com/"})", opener.app, "main", "p").error,
+            "Cannot open https://example.com/: the page that asked is not connected");
+
+  EXPECT_TRUE(opener.taken().empty());
+  ASSERT_EQ(pages->asked.size(), 5u);
+  EXPECT_EQ(pages->asked[0].first, "p");
+  EXPECT_EQ(pages->asked[0].second, Json::parse(R"({"type":"link","url":"https://maps.example/?q=1"})"));
+  EXPECT_EQ(pages->asked[1].second["url"], "mailto:a@example.com");
+  EXPECT_EQ(pages->asked[2].second, Json({{"type", "path"}, {"paths", Json::array({dir.path() + "/shoot"})}, {"reveal", false}}));
+  EXPECT_EQ(pages->asked[3].second, Json({{"type", "path"}, {"paths", Json::array({file})}, {"reveal", true}}));
+}
+
 }  // namespace
 }  // namespace quell::shell::plugins

@@ -25,6 +25,8 @@ class PluginCall {
   const std::string& command() const { return command_; }
   const AppHandle& app() const { return request_.app; }
   const std::string& window() const { return request_.window; }
+  // Serve mode: the page that sent the call (empty in a window).
+  const std::string& page() const { return request_.page; }
 
   // Readers. Each returns false after recording the first failure; later
   // reads then fail too, so a command can chain them. Optional readers take

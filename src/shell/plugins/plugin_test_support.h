@@ -24,14 +24,35 @@ struct Answer {
 // Sends "<command>" with `args` (a JSON text) to `plugin` and waits for
 // the answer (at most five seconds).
 inline Answer call(Plugin& plugin, const std::string& command, const std::string& args, AppHandle app,
-                   const std::string& window = "main") {
+                   const std::string& window = "main", const std::string& page = "") {
   auto resolver = std::make_shared<quell::testing::RecordingResolver>();
   auto request = quell::testing::make_request(command, args, resolver, app);
   request.window = window;
+  request.page = page;
   plugin.handle(command, std::move(request));
   if (!resolver->wait()) return Answer{false, "", "no answer"};
   return Answer{resolver->ok(), resolver->text(), resolver->ok() ? "" : resolver->error()};
 }
+
+// Serve mode's pages as a test sees them: records each request with the
+// page it went to, and answers from a queue (nullopt: dismissed).
+class ScriptedPages : public PageAsker {
+ public:
+  void push(std::optional<json> answer) { answers_.push_back(std::move(answer)); }
+  void ask(std::string_view page, Json request, Done done) override {
+    asked.emplace_back(std::string(page), std::move(request));
+    std::optional<json> answer;
+    if (!answers_.empty()) {
+      answer = answers_.front();
+      answers_.erase(answers_.begin());
+    }
+    done(answer);
+  }
+  std::vector<std::pair<std::string, Json>> asked;
+
+ private:
+  std::vector<std::optional<json>> answers_;
+};
 
 class RecordingSink : public EventSink {
  public:

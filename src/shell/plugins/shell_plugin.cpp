@@ -14,11 +14,7 @@ void ShellPlugin::handle(std::string_view command, CommandRequest&& request) {
   if (with) return call.reject(kChosenProgramRefused);
   if (!is_external_address(path))
     return call.reject("Not allowed to open " + path + ": the shell opens only http, https, mailto and tel addresses");
-  AppHandle app = call.app();
-  answer_from_pool(std::move(call), [app, path]() -> Outcome<Json> {
-    if (auto st = app->open_url(path); !st) return Error{st.error()};
-    return Json(nullptr);
-  });
+  open_outside(std::move(call), Json{{"type", "link"}, {"url", path}}, {path});
 }
 
 std::string ShellPlugin::page_script() const { return external_link_script("plugin:shell|open", "path", false); }

@@ -38,6 +38,8 @@ class ServeBackend : public Backend {
     }
     // The video server admits the page's own origin only.
     application->app->set_page_origin((*server)->origin());
+    // What needs a person is shown by the page, never by a native window.
+    application->app->set_page_asker((*server)->page_asker());
     std::printf("Serving Quellstone at %s\n", (*server)->address().c_str());
     std::fflush(stdout);
 

@@ -21,6 +21,7 @@
 #include "shell/page_bridge.h"
 #include "shell/runtime.h"
 #include "shell/main_thread.h"
+#include "shell/serve/page_requests.h"
 #include "shell/serve/serve_gate.h"
 
 namespace quell::shell::serve {
@@ -45,6 +46,8 @@ constexpr uint64_t kBodyLimit = 256ull * 1024 * 1024;
 // A page that fetched its start script but never opened its event socket
 // is forgotten after this long.
 constexpr auto kUnconnectedPageLife = std::chrono::minutes(2);
+// The page sends only answers over its socket (a list of chosen paths at most).
+constexpr size_t kAnswerFrameLimit = 4 * 1024 * 1024;
 
 std::optional<std::string_view> header_of(const Request& request, http::field field) {
   auto it = request.find(field);
@@ -235,6 +238,7 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
   AppContext context;  // with the serve policy
   std::unique_ptr<ServeGate> gate;
   Pages pages;
+  std::shared_ptr<PageRequests> requests = std::make_shared<PageRequests>();
   bool test_hooks;
 
   // Refusal or redirect of a request that may not go further; nullopt when
@@ -306,7 +310,10 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
     }
     call.key = std::string(header_of(request, kKeyHeader).value_or(""));
     call.caller.origin = gate->origin();
-    if (auto page = header_of(request, kPageHeader)) call.listeners = pages.listeners_of(*page);
+    if (auto page = header_of(request, kPageHeader)) {
+      call.listeners = pages.listeners_of(*page);
+      call.page = std::string(*page);
+    }
     auto pending = std::make_shared<PendingAnswer>(io.get_executor());
     // The resolver keeps the server's io_context alive until it has posted.
     call.resolver = std::make_shared<OnceResolver>(
@@ -354,6 +361,7 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
     stream.expires_never();
     auto socket = std::make_shared<EventSocket>(std::move(stream));
     socket->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    socket->ws.read_message_max(kAnswerFrameLimit);
     auto [accept_error] = co_await socket->ws.async_accept(request, kAwait);
     if (accept_error) {
       pages.drop(*page);
@@ -363,12 +371,21 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
     AppHandle app = invoker->application().app;
     app->events().add_sink(sink);
     net::co_spawn(io, socket->write_loop(), net::detached);
+    requests->open(*page, [weak = std::weak_ptr<EventSocket>(socket), executor = io.get_executor(),
+                           owner = shared_from_this()](std::string frame) {
+      net::post(executor, [weak, frame = std::move(frame)]() mutable {
+        if (auto s = weak.lock()) s->push(std::move(frame));
+      });
+    });
     for (;;) {
       beast::flat_buffer buffer;
       auto [ec, n] = co_await socket->ws.async_read(buffer, kAwait);
       if (ec) break;
+      // Only this socket may answer this page's requests.
+      if (socket->ws.got_text()) requests->receive(*page, beast::buffers_to_string(buffer.data()));
     }
     socket->close();
+    requests->close(*page);
     app->events().remove_sink(sink);
     pages.drop(*page);
   }
@@ -442,5 +459,6 @@ ServeServer::~ServeServer() {
 uint16_t ServeServer::port() const { return impl_->acceptor.local_endpoint().port(); }
 std::string ServeServer::origin() const { return impl_->gate->origin(); }
 std::string ServeServer::address() const { return impl_->gate->address(); }
+std::shared_ptr<PageAsker> ServeServer::page_asker() const { return impl_->requests; }
 
 }  // namespace quell::shell::serve

@@ -9,7 +9,8 @@
 //                         deployment) and the plug-ins' page scripts
 //   POST /ipc/<command>   one command call (headers of page_bridge.h)
 //   GET  /events?page=ID  WebSocket of the events for that page: text
-//                         frames {event, payload, listeners: [[id, handler]…]}
+//                         frames {event, payload, listeners: [[id, handler]…]},
+//                         and the page's requests and answers (page_requests.h)
 //   POST /__quell/test/emit {event, payload}: emits the event from a
 //                         runtime worker; only with QUELLSTONE_TEST_HOOKS=1
 //
@@ -22,6 +23,7 @@
 #include "common/outcome.h"
 #include "shell/context.h"
 #include "shell/invoke.h"
+#include "shell/page_asker.h"
 
 namespace quell::shell::serve {
 
@@ -43,6 +45,8 @@ class ServeServer {
   std::string origin() const;
   // The address to open, with the one-time token.
   std::string address() const;
+  // The pages that answer what needs a person (page_requests.h).
+  std::shared_ptr<PageAsker> page_asker() const;
 
   ServeServer(const ServeServer&) = delete;
   ServeServer& operator=(const ServeServer&) = delete;

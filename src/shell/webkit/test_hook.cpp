@@ -28,6 +28,15 @@ const received = await new Promise((resolve, reject) => {
     .then(() => bridge.invoke('plugin:event|emit', { event: 'quell-test-hook', payload: { text: sent } }))
     .catch(reject);
 });
+// In a window the dialog plug-in's own backend answers (here the scripted
+// queue), never an in-page modal.
+const dialogAnswer = await bridge.invoke('plugin:dialog|ask', { message: 'Window dialogs?' });
+const pagePrompts = document.querySelectorAll('[data-prompt]').length;
+// Buttons drawn the page's way, not with the desktop theme's bevels.
+const controlsFlat = Array.from(document.querySelectorAll('button')).every((b) => {
+  const style = getComputedStyle(b);
+  return (style.appearance || style.webkitAppearance) === 'none';
+});
 let notFound = null;
 try { await bridge.invoke('nope'); } catch (e) { notFound = e; }
 // A push token handed over at launch (when the run supplies one).
@@ -38,6 +47,9 @@ return JSON.stringify({
   event: received.event,
   payloadIntact: received.payload.text === sent,
   notFound,
+  dialogAnswer,
+  pagePrompts,
+  controlsFlat,
   title: document.title,
   apnsToken: localStorage.getItem('APNS_TOKEN'),
 });

@@ -124,6 +124,9 @@ void finish(WebKitURISchemeRequest* request, guint status, const std::string& ty
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* fields = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Headers given here replace the type set above: name it again, or a
+  // style sheet sent with nosniff loses every rule.
+  soup_message_headers_append(fields, "Content-Type", type.c_str());
   for (const auto& [name, value] : headers) soup_message_headers_append(fields, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, fields);
   webkit_uri_scheme_request_finish_with_response(request, response);

@@ -204,6 +204,14 @@ describe('crash handling', () => {
     expect(screen.getByText('Are you sure?')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByText('Are you sure?')).toBeNull();
+    // Escape answers as Cancel, and focus goes back to the button that opened it.
+    const opener = screen.getByRole('button', { name: 'Clear Cache' });
+    opener.focus();
+    fireEvent.click(opener);
+    expect(screen.getByRole('dialog', { name: 'Are you sure?' }).contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByText('Are you sure?')).toBeNull();
+    expect(document.activeElement).toBe(opener);
     fireEvent.click(screen.getByRole('button', { name: 'Clear Cache' }));
     fireEvent.click(screen.getByRole('button', { name: 'Yes, Clear' }));
     expect(localStorage.length).toBe(0);

@@ -24,6 +24,7 @@ import { TransferProgressCard } from './TransferProgressCard';
 import { useScreenWakeLock } from './useScreenWakeLock';
 import { useSettings } from './useSettings';
 import { useTransferMirror } from './useTransferMirror';
+import { PagePrompts } from '../prompts/PagePrompts';
 import {
   type CalendarView,
   formatDateKey,
@@ -223,6 +224,7 @@ export default function App() {
             tokenExists={tokenExists}
             AvailabilityManager={AvailabilityManager}
             sessionExpired={session.sessionExpired}
+            calError={session.calError}
             fetchCalendar={session.fetchCalendar}
             endExpiredSession={session.endExpiredSession}
             changeWeek={changeWeek}
@@ -322,6 +324,7 @@ export default function App() {
   if (!isMobile) {
     return (
       <div className="app-root" data-layout="desktop" style={{ ...rootStyle, flexDirection: 'row' }}>
+        <PagePrompts />
         <Sidebar activeTab={activeTab} onSelect={setActiveTab} theme={theme} />
         <div style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', padding: '1rem 1.5rem' }}>
           <header style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center', marginBottom: '0.75rem' }}>
@@ -357,6 +360,7 @@ export default function App() {
 
   return (
     <div className="app-root" data-layout="mobile" style={{ ...rootStyle, flexDirection: 'column' }}>
+      <PagePrompts />
       <header
         style={{
           display: 'flex',

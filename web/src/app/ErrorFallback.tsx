@@ -1,5 +1,6 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import type { FallbackProps } from 'react-error-boundary';
+import { useModalFocus } from '../components/useModalFocus';
 
 const overlayButton = { padding: '10px 18px', fontSize: '1rem', borderRadius: 8 } as const;
 
@@ -60,33 +61,42 @@ export function ErrorFallback({ error, resetErrorBoundary }: FallbackProps) {
           Clear Cache
         </button>
       </div>
-      {confirming && (
-        <div
-          role="dialog"
-          aria-label="Are you sure?"
-          style={{
-            position: 'fixed',
-            inset: 0,
-            display: 'flex',
-            alignItems: 'center',
-            justifyContent: 'center',
-            background: 'rgba(0, 0, 0, 0.7)',
-          }}
-        >
-          <div style={{ maxWidth: 360, padding: 24, borderRadius: 12, background: '#2d2d30', color: '#e0e0e0' }}>
-            <h2 style={{ marginTop: 0 }}>Are you sure?</h2>
-            <p>This will clear your local app cache and reload the app. Your settings are safe.</p>
-            <div style={{ display: 'flex', gap: 12, justifyContent: 'flex-end' }}>
-              <button type="button" style={overlayButton} onClick={() => setConfirming(false)}>
-                Cancel
-              </button>
-              <button type="button" style={overlayButton} onClick={clearCache}>
-                Yes, Clear
-              </button>
-            </div>
-          </div>
+      {confirming && <ConfirmClear onCancel={() => setConfirming(false)} onClear={clearCache} />}
+    </div>
+  );
+}
+
+function ConfirmClear({ onCancel, onClear }: { onCancel: () => void; onClear: () => void }) {
+  const root = useRef<HTMLDivElement>(null);
+  useModalFocus(root, { onEscape: onCancel });
+  return (
+    <div
+      ref={root}
+      tabIndex={-1}
+      role="dialog"
+      aria-modal="true"
+      aria-label="Are you sure?"
+      style={{
+        position: 'fixed',
+        inset: 0,
+        display: 'flex',
+        alignItems: 'center',
+        justifyContent: 'center',
+        background: 'rgba(0, 0, 0, 0.7)',
+      }}
+    >
+      <div style={{ maxWidth: 360, padding: 24, borderRadius: 12, background: '#2d2d30', color: '#e0e0e0' }}>
+        <h2 style={{ marginTop: 0 }}>Are you sure?</h2>
+        <p>This will clear your local app cache and reload the app. Your settings are safe.</p>
+        <div style={{ display: 'flex', gap: 12, justifyContent: 'flex-end' }}>
+          <button type="button" style={overlayButton} onClick={onCancel}>
+            Cancel
+          </button>
+          <button type="button" style={overlayButton} onClick={onClear}>
+            Yes, Clear
+          </button>
         </div>
-      )}
+      </div>
     </div>
   );
 }

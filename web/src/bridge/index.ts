@@ -6,13 +6,15 @@
 //                            resolves to the function that removes it
 //   emit(event, payload)     an event to every listener ("plugin:event|emit")
 //   deployment()             the deployment values delivered with the page
+//   answerRequests(handler), onConnection(listener), connection()
+//                            serve mode: requests that need a person (transport.ts)
 //   convertFileSrc(path)     the asset-scheme address of a local file
 //   app, store, dialog, fs, path, os, opener, notification, authSession,
 //   secureStorage            the plug-in calls (see plugins.ts)
 import { pageBridge } from './page';
 import { pluginApis } from './plugins';
 
-export type { NativeEvent, EventCallback, UnlistenFn } from './transport';
+export type { NativeEvent, EventCallback, UnlistenFn, PageRequest, RequestHandler, ConnectionState } from './transport';
 export type {
   DirEntry,
   FileInfo,
@@ -32,6 +34,11 @@ export const invoke = pageBridge.invoke;
 export const listen = pageBridge.listen;
 export const emit = pageBridge.emit;
 export const deployment = pageBridge.deployment;
+/** Serve mode: the page's answers to the native side's requests, and the state of its socket. */
+export const answerRequests = pageBridge.answerRequests;
+export const onConnection = pageBridge.onConnection;
+export const connection = pageBridge.connection;
+export const transport = (): 'window' | 'serve' => (pageBridge.channel() === 'http' ? 'serve' : 'window');
 
 interface PageFacts {
   __QUELL_OS__?: { type?: unknown };

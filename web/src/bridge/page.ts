@@ -27,6 +27,7 @@ function pageHost(): BridgeHost {
       ws.onerror = (event) => socket.onerror?.(event);
       ws.onclose = (event) => socket.onclose?.(event);
       ws.onmessage = (event) => socket.onmessage?.({ data: event.data });
+      socket.send = (text) => ws.send(text);
       return socket;
     },
   };

@@ -243,3 +243,45 @@ describe('emit and deployment', () => {
     expect(createBridge(fakeHost(undefined, () => answer(200, 'ok', 'null')).host).deployment()).toEqual({});
   });
 });
+
+describe('requests of the native side (serve mode)', () => {
+  it('opens the socket at start, holds requests until a handler answers them on that socket, and reports a lost socket', async () => {
+    const { host } = fakeHost(SERVE_START, () => answer(200, 'ok', 'null'));
+    const sockets: SocketLike[] = [];
+    const sent: string[] = [];
+    host.openSocket = () => {
+      const socket: SocketLike = { onopen: null, onerror: null, onclose: null, onmessage: null, send: (t) => sent.push(t) };
+      sockets.push(socket);
+      return socket;
+    };
+    const bridge = createBridge(host);
+    expect(sockets).toHaveLength(1);
+    expect(bridge.connection()).toBe('connecting');
+    const states: string[] = [];
+    bridge.onConnection((state) => states.push(state));
+    sockets[0].onopen!({});
+    const deliver = (data: unknown) => sockets[0].onmessage!({ data: JSON.stringify(data) });
+    deliver({ request: { id: 'a1', type: 'dialog', command: 'confirm' } });
+    deliver({ request: { id: 7, type: 'dialog' } });
+    deliver({ request: { id: 'b2', type: 'link', url: 'https://x.test/' } });
+    await Promise.resolve();
+    expect(sent).toEqual([]);
+
+    const seen: unknown[] = [];
+    bridge.answerRequests(async (request) => {
+      seen.push(request.id);
+      if (request.type === 'link') throw new Error('no tab');
+      return true;
+    });
+    await vi.waitFor(() => expect(sent).toHaveLength(2));
+    expect(seen).toEqual(['a1', 'b2']);
+    expect(sent.map((t) => JSON.parse(t))).toEqual([
+      { answer: 'a1', value: true },
+      { answer: 'b2', value: null },
+    ]);
+
+    sockets[0].onclose!({});
+    expect(bridge.connection()).toBe('lost');
+    expect(states).toEqual(['open', 'lost']);
+  });
+});

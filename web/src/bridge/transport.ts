@@ -19,7 +19,12 @@
 // Events: the native side calls window.__QUELL__.callback(handler,
 // {event, payload, id}) in a window; in serve mode it sends text frames
 // {event, payload, listeners: [[id, handler], …]} over the WebSocket
-// <events>?page=<page>, which the bridge opens before the first listen.
+// <events>?page=<page>, which the bridge opens as soon as it starts.
+//
+// Requests that need a person (serve mode): the native side sends
+// {request: {id, type, …}} over the same socket; the handler given to
+// answerRequests settles it, and the bridge sends {answer: id, value} back
+// on that socket. Requests that arrive before a handler is set wait for it.
 
 export interface NativeEvent<T> {
   event: string;
@@ -44,7 +49,20 @@ export interface SocketLike {
   onerror: ((event: unknown) => void) | null;
   onclose: ((event: unknown) => void) | null;
   onmessage: ((event: { data: unknown }) => void) | null;
+  send?: (text: string) => void;
 }
+
+/** A request of the native side that a person answers in the page. */
+export interface PageRequest {
+  id: string;
+  type: string;
+  [key: string]: unknown;
+}
+
+export type RequestHandler = (request: PageRequest) => Promise<unknown>;
+
+/** The event socket of serve mode: "open", or "lost" once it closed. */
+export type ConnectionState = 'connecting' | 'open' | 'lost';
 
 /** What the bridge needs of the page; tests pass stand-ins. */
 export interface BridgeHost {
@@ -71,6 +89,11 @@ export interface Bridge {
   deployment(): Readonly<Record<string, unknown>>;
   /** "scheme", "message" (after a scheme failure) or "http" (serve mode). */
   channel(): 'scheme' | 'message' | 'http';
+  /** Serve mode: who answers the native side's requests (see above). */
+  answerRequests(handler: RequestHandler): void;
+  /** Serve mode: calls `listener` with each change of the event socket; returns its removal. */
+  onConnection(listener: (state: ConnectionState) => void): () => void;
+  connection(): ConnectionState;
 }
 
 export const ANSWER_HEADER = 'Quell-Answer';
@@ -87,6 +110,33 @@ export function createBridge(host: BridgeHost): Bridge {
   const randomId = host.randomId ?? defaultRandomId;
   let useMessages = false;
   let socket: Promise<void> | null = null;
+  let sendFrame: ((text: string) => void) | null = null;
+  let requestHandler: RequestHandler | null = null;
+  const waitingRequests: PageRequest[] = [];
+  let state: ConnectionState = 'connecting';
+  const connectionListeners = new Set<(state: ConnectionState) => void>();
+
+  function setState(next: ConnectionState): void {
+    if (state === next) return;
+    state = next;
+    for (const listener of connectionListeners) listener(next);
+  }
+
+  function answerRequest(request: PageRequest): void {
+    const reply = (value: unknown) => sendFrame?.(JSON.stringify({ answer: request.id, value: value ?? null }));
+    requestHandler!(request).then(reply, (error: unknown) => {
+      console.error('The page could not answer a request:', error);
+      reply(null);
+    });
+  }
+
+  function takeRequest(request: unknown): void {
+    if (typeof request !== 'object' || request === null) return;
+    const { id, type } = request as { id?: unknown; type?: unknown };
+    if (typeof id !== 'string' || typeof type !== 'string') return;
+    if (requestHandler) answerRequest(request as PageRequest);
+    else waitingRequests.push(request as PageRequest);
+  }
 
   function register(fn: (value: unknown) => void): number {
     let id = randomId();
@@ -163,12 +213,13 @@ export function createBridge(host: BridgeHost): Bridge {
 
   function deliverFrame(text: unknown): void {
     if (typeof text !== 'string') return;
-    let frame: { event?: unknown; payload?: unknown; listeners?: unknown };
+    let frame: { event?: unknown; payload?: unknown; listeners?: unknown; request?: unknown };
     try {
       frame = JSON.parse(text);
     } catch {
       return;
     }
+    if (frame.request !== undefined) return takeRequest(frame.request);
     if (typeof frame.event !== 'string' || !Array.isArray(frame.listeners)) return;
     for (const entry of frame.listeners) {
       if (!Array.isArray(entry) || entry.length !== 2) continue;
@@ -183,10 +234,19 @@ export function createBridge(host: BridgeHost): Bridge {
       const path = `${start.events}?page=${encodeURIComponent(start.page ?? '')}`;
       socket = new Promise<void>((resolve, reject) => {
         const ws = host.openSocket!(path);
-        ws.onopen = () => resolve();
+        ws.onopen = () => {
+          sendFrame = ws.send ? (frame) => ws.send!(frame) : null;
+          setState('open');
+          resolve();
+        };
         ws.onerror = () => {
           socket = null;
           reject('the event channel did not open');
+        };
+        // The native side dropped this page (its listeners and requests): only a reload recovers.
+        ws.onclose = () => {
+          sendFrame = null;
+          setState('lost');
         };
         ws.onmessage = (message) => deliverFrame(message.data);
       });
@@ -219,6 +279,9 @@ export function createBridge(host: BridgeHost): Bridge {
 
   const deploymentValues = Object.freeze({ ...(start?.deployment ?? {}) });
 
+  // Serve mode: the socket opens at start, so requests can reach the page before any listen.
+  if (start?.transport === 'serve') eventsReady().catch(() => setState('lost'));
+
   return {
     invoke,
     listen,
@@ -226,5 +289,14 @@ export function createBridge(host: BridgeHost): Bridge {
     callback,
     deployment: () => deploymentValues,
     channel: () => (start?.transport === 'serve' ? 'http' : useMessages ? 'message' : 'scheme'),
+    answerRequests(handler: RequestHandler) {
+      requestHandler = handler;
+      for (const request of waitingRequests.splice(0)) answerRequest(request);
+    },
+    onConnection(listener) {
+      connectionListeners.add(listener);
+      return () => connectionListeners.delete(listener);
+    },
+    connection: () => state,
   };
 }

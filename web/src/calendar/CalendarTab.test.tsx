@@ -102,6 +102,29 @@ describe('the period views', () => {
     expect((screen.getByText('Authorizing...').closest('button') as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it('a period that never loaded shows its error and a Retry instead of free days; a failed refresh keeps the cards', () => {
+    const { container, props, rerenderWith } = show({
+      calEvents: [],
+      calError: { kind: 'unloaded', message: 'The calendar did not answer within 4 seconds.' },
+    });
+    expect(dayCards(container)).toHaveLength(0);
+    expect(screen.queryByText('No shoots scheduled')).toBeNull();
+    expect(screen.getByTestId('calendar-load-error').textContent).toContain('The calendar did not answer within 4 seconds.');
+    fireEvent.click(within(screen.getByTestId('calendar-load-error')).getByRole('button', { name: 'Retry' }));
+    expect(props.fetchCalendar).toHaveBeenCalledWith(false);
+    // While the retry loads, the days show under the loading veil.
+    rerenderWith({ calLoading: true });
+    expect(dayCards(container)).toHaveLength(7);
+
+    rerenderWith({
+      calEvents: [shoot('a', { summary: 'Full Shoot - A', date: TODAY })],
+      calError: { kind: 'refresh', message: 'The calendar could not be loaded: Google API Error: 503' },
+    });
+    expect(dayCards(container)).toHaveLength(7);
+    expect(screen.getByText('Full Shoot - A')).toBeTruthy();
+    expect(screen.getByTestId('calendar-refresh-error').textContent).toContain('Google API Error: 503');
+  });
+
   it('navigation and refresh call the shell, and are disabled while loading', () => {
     const { props, rerenderWith } = show();
     fireEvent.click(screen.getByTitle('Previous'));

@@ -37,7 +37,9 @@ import {
   storeMapPrompt,
   storeSelection,
 } from './storage';
+import { LoadError } from './LoadError';
 import { ToolsMenu } from './ToolsMenu';
+import type { CalendarLoadError } from '../session/calendarLoader';
 import { useCardAnimations } from './useCardAnimations';
 
 /** What the availability manager receives from this screen. */
@@ -74,6 +76,8 @@ export interface CalendarTabProps {
   setSelectedEvent(event: CalendarEventSummary | null): void;
   tokenExists: boolean;
   sessionExpired: boolean;
+  /** The last failed load, when it is still the newest word on the shown period. */
+  calError?: CalendarLoadError | null;
   fetchCalendar(silent?: boolean): unknown;
   changeWeek(step: number): void;
   goToday(): void;
@@ -350,28 +354,35 @@ export function CalendarTab(props: CalendarTabProps) {
               Loading schedule...
             </div>
           )}
-          <div data-testid="day-list" style={{ opacity: calLoading ? 0.3 : 1 }} {...listSwipe}>
-            {days.map((date, i) => {
-              const dateKey = dayKeys[i] as string;
-              return (
-                <DayCard
-                  key={dateKey}
-                  date={date}
-                  dateKey={dateKey}
-                  isToday={dateKey === today}
-                  shoots={byDate.get(dateKey) ?? []}
-                  theme={theme}
-                  isMobile={isMobile}
-                  isOfflineMode={isOfflineMode}
-                  safety={safety}
-                  animations={animations}
-                  onSelect={selectEvent}
-                  onOpenNotes={openNotesEditor}
-                  onSafetyInfo={() => setMatrixOpen(true)}
-                />
-              );
-            })}
-          </div>
+          {props.calError?.kind === 'refresh' && (
+            <LoadError error={props.calError} onRetry={() => void props.fetchCalendar(false)} theme={theme} />
+          )}
+          {props.calError?.kind === 'unloaded' && !calLoading ? (
+            <LoadError error={props.calError} onRetry={() => void props.fetchCalendar(false)} theme={theme} />
+          ) : (
+            <div data-testid="day-list" style={{ opacity: calLoading ? 0.3 : 1 }} {...listSwipe}>
+              {days.map((date, i) => {
+                const dateKey = dayKeys[i] as string;
+                return (
+                  <DayCard
+                    key={dateKey}
+                    date={date}
+                    dateKey={dateKey}
+                    isToday={dateKey === today}
+                    shoots={byDate.get(dateKey) ?? []}
+                    theme={theme}
+                    isMobile={isMobile}
+                    isOfflineMode={isOfflineMode}
+                    safety={safety}
+                    animations={animations}
+                    onSelect={selectEvent}
+                    onOpenNotes={openNotesEditor}
+                    onSafetyInfo={() => setMatrixOpen(true)}
+                  />
+                );
+              })}
+            </div>
+          )}
         </>
       )}
 

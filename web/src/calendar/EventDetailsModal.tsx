@@ -10,6 +10,7 @@ import { dragHandleStyle, fadingBackdropStyle, OVERLAY_CLASS, sheetHeaderStyle, 
 import { openUrl } from './native';
 import { openPhone, PhoneText, phoneLinkStyle } from './PhoneText';
 import { bottomSheetMotion, SHEET_UNMOUNT_MS, useShownAfterMount, useSwipeToClose, useTimer } from './sheet';
+import { useModalFocus } from '../components/useModalFocus';
 
 export const COPY_TICK_MS = 2000;
 export const EDIT_NOTES_BLUE = '#3498db';
@@ -94,11 +95,13 @@ export function EventDetailsModal(props: EventDetailsModalProps) {
   const details = parseEventDescription(event.description);
   const hasNotesBlock = parsePhotogNotes(event.description).hasPhotogSection;
   const visible = shown && !closing;
+  const modalRoot = useRef<HTMLDivElement>(null);
 
   const close = () => {
     setClosing(true);
     closeTimer.start(SHEET_UNMOUNT_MS, props.onClosed);
   };
+  useModalFocus(modalRoot, { onEscape: close, active: visible });
   const copy = (field: Exclude<CopiedField, null>, text: string) => {
     if (!text) return;
     navigator.clipboard?.writeText(text).catch(() => undefined);
@@ -152,6 +155,9 @@ export function EventDetailsModal(props: EventDetailsModalProps) {
       <div
         role="dialog"
         aria-label={event.summary}
+        ref={modalRoot}
+        tabIndex={-1}
+        aria-modal="true"
         onClick={stopClick}
         style={{
           ...sheetPanelStyle(theme),

@@ -3,6 +3,8 @@ import type { Theme } from '../theme/theme';
 import { appleMapsUrl, googleMapsUrl } from './links';
 import { backdropStyle, OVERLAY_CLASS, stopClick, Z } from './modalStyles';
 import { openUrl } from './native';
+import { useModalFocus } from '../components/useModalFocus';
+import { useRef } from 'react';
 
 export interface MapsChooserProps {
   address: string;
@@ -13,6 +15,8 @@ export interface MapsChooserProps {
 }
 
 export function MapsChooser({ address, onDone, isMobile, theme }: MapsChooserProps) {
+  const modalRoot = useRef<HTMLDivElement>(null);
+  useModalFocus(modalRoot, { onEscape: onDone });
   // The prompt clears after the attempt, also when opening fails.
   const open = (url: string) => {
     openUrl(url)
@@ -25,6 +29,9 @@ export function MapsChooser({ address, onDone, isMobile, theme }: MapsChooserPro
       <div
         role="dialog"
         aria-label="Open with"
+        ref={modalRoot}
+        tabIndex={-1}
+        aria-modal="true"
         onClick={stopClick}
         style={{
           width: '100%',

@@ -1,11 +1,12 @@
 // The photographer-notes editor: the fields the notes block carries, in sections.
-import type { CSSProperties, ReactNode } from 'react';
+import { type CSSProperties, type ReactNode, useRef } from 'react';
 import { Camera, CircleCheck, MessageSquare, PenLine, Ruler, Save, Wrench, Zap } from 'lucide-react';
 import type { PhotogNotes } from '../booking/bookingText';
 import type { Theme } from '../theme/theme';
 import { EDIT_NOTES_BLUE } from './EventDetailsModal';
 import { backdropStyle, OVERLAY_CLASS, stopClick, Z } from './modalStyles';
 import { SectionCard } from './SectionCard';
+import { useModalFocus } from '../components/useModalFocus';
 
 export const SAVE_GREEN = '#4caf50';
 export const REVIEWED_CHOICES = ['Yes', 'No', 'No, refused'] as const;
@@ -43,6 +44,8 @@ export interface NotesEditorProps {
 
 export function NotesEditor(props: NotesEditorProps) {
   const { form, setForm, saving, isMobile, theme } = props;
+  const modalRoot = useRef<HTMLDivElement>(null);
+  useModalFocus(modalRoot, { onEscape: saving ? undefined : props.onCancel });
   const set = (key: Key, value: string) => setForm({ ...form, [key]: value });
   const present = (keys: readonly Key[]) => keys.some((k) => form[k] !== null);
   const input: CSSProperties = {
@@ -83,6 +86,9 @@ export function NotesEditor(props: NotesEditorProps) {
       <div
         role="dialog"
         aria-label="Edit Notes"
+        ref={modalRoot}
+        tabIndex={-1}
+        aria-modal="true"
         onClick={stopClick}
         style={{
           display: 'flex',

@@ -3,6 +3,8 @@ import { Info, Shield } from 'lucide-react';
 import type { Theme } from '../theme/theme';
 import { backdropStyle, OVERLAY_CLASS, stopClick, Z } from './modalStyles';
 import { safetyColor, type SafetyTier } from './safety';
+import { useModalFocus } from '../components/useModalFocus';
+import { useRef } from 'react';
 
 export const SAFETY_LEGEND: ReadonlyArray<{ tier: SafetyTier; title: string; text: string }> = [
   {
@@ -36,11 +38,16 @@ export interface SafetyMatrixModalProps {
 }
 
 export function SafetyMatrixModal({ showDisclaimer, setShowDisclaimer, onClose, theme }: SafetyMatrixModalProps) {
+  const modalRoot = useRef<HTMLDivElement>(null);
+  useModalFocus(modalRoot, { onEscape: onClose });
   return (
     <div className={OVERLAY_CLASS} style={backdropStyle(Z.safetyMatrix, 'rgba(0,0,0,0.6)', false)} onClick={onClose}>
       <div
         role="dialog"
         aria-label="Location Safety Matrix"
+        ref={modalRoot}
+        tabIndex={-1}
+        aria-modal="true"
         onClick={stopClick}
         style={{
           width: '90%',

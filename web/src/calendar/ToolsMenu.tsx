@@ -1,9 +1,10 @@
 // The side menu: the choice of view, the tools and the capture-app shortcuts.
-import type { CSSProperties, ReactNode } from 'react';
+import { type CSSProperties, type ReactNode, useRef } from 'react';
 import { CalendarClock, IdCard, Receipt } from 'lucide-react';
 import type { CalendarView } from '../app/week';
 import type { Theme } from '../theme/theme';
 import { OVERLAY_CLASS, Z, stopClick } from './modalStyles';
+import { useModalFocus } from '../components/useModalFocus';
 import { SHEET_TRANSITION, useSwipeToClose } from './sheet';
 import type { Shortcut } from './shortcuts';
 
@@ -48,6 +49,8 @@ export function ToolsMenu(props: ToolsMenuProps) {
   const { visible, theme, isMobile, isOfflineMode } = props;
   const swipe = useSwipeToClose({ enabled: isMobile, direction: 'left', onClose: props.onClose, closeDelayMs: 0 });
   const hidden = !visible || swipe.closing;
+  const modalRoot = useRef<HTMLElement>(null);
+  useModalFocus(modalRoot, { onEscape: props.onClose, active: !hidden });
   const item: CSSProperties = {
     display: 'flex',
     alignItems: 'center',
@@ -77,6 +80,8 @@ export function ToolsMenu(props: ToolsMenuProps) {
       onTouchEnd={(e) => e.stopPropagation()}
     >
       <nav
+        ref={modalRoot}
+        tabIndex={-1}
         aria-label="Tools"
         onClick={stopClick}
         {...swipe.handlers}

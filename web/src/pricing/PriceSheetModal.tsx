@@ -1,6 +1,6 @@
 // The price sheet: the firm's services grouped by family, with a search box and
 // category chips; a bottom sheet on phones and tablets, a centred panel on desktop.
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { Receipt, Search, X } from 'lucide-react';
 import {
   dragHandleStyle,
@@ -15,6 +15,7 @@ import { bottomSheetMotion, useSwipeToClose } from '../calendar/sheet';
 import type { Theme } from '../theme/theme';
 import { priceSheetGroups } from './priceFilter';
 import { PRICE_CATEGORIES, type PriceItem } from './priceList';
+import { useModalFocus } from '../components/useModalFocus';
 
 export interface PriceSheetModalProps {
   mounted: boolean;
@@ -76,6 +77,8 @@ function PriceRow({ item, isMobile, theme }: { item: PriceItem; isMobile: boolea
 
 export function PriceSheetModal(props: PriceSheetModalProps) {
   const { mounted, visible, search, category, isMobile, theme } = props;
+  const modalRoot = useRef<HTMLDivElement>(null);
+  useModalFocus(modalRoot, { onEscape: props.onClose, active: mounted && visible });
   const swipe = useSwipeToClose({ enabled: isMobile, direction: 'down', onClose: props.onClose });
   const { reset } = swipe;
   useEffect(() => {
@@ -94,6 +97,9 @@ export function PriceSheetModal(props: PriceSheetModalProps) {
       <div
         role="dialog"
         aria-label="Price Sheet"
+        ref={modalRoot}
+        tabIndex={-1}
+        aria-modal="true"
         onClick={stopClick}
         style={{
           ...sheetPanelStyle(theme),

@@ -10,7 +10,7 @@ const native = vi.hoisted(() => ({
 vi.mock('../app/native', () => native);
 
 import { deferred } from '../app/testing/deferred';
-import { type CalendarLoaderHost, CACHED_EVENTS_KEY, createCalendarLoader } from './calendarLoader';
+import { type CalendarLoadError, type CalendarLoaderHost, CACHED_EVENTS_KEY, createCalendarLoader } from './calendarLoader';
 
 function makeHost(overrides: Partial<CalendarLoaderHost> = {}) {
   const state = {
@@ -302,5 +302,70 @@ describe('silent token refresh', () => {
     expect(calls('get_google_credentials')).toHaveLength(0);
     expect(calls('logout_google')).toHaveLength(1);
     expect(state.sessionExpired).toBe(true);
+  });
+});
+
+describe('calendar load errors', () => {
+  function errorHost(overrides: Partial<CalendarLoaderHost> = {}) {
+    const errors: Array<CalendarLoadError | null> = [];
+    const made = makeHost({ setCalError: (e) => errors.push(e), ...overrides });
+    return { ...made, errors, last: () => errors[errors.length - 1] };
+  }
+
+  it('a stalled first load of the period says it timed out; the retry clears it and later failures keep the events', async () => {
+    const stalled = deferred<string>();
+    routeCommands([
+      () => stalled.promise,
+      () => Promise.resolve(events('a')),
+      () => Promise.reject('Google API Error: 503 backend unavailable'),
+    ]);
+    const { host, state, last } = errorHost();
+    const loader = createCalendarLoader(host);
+    await loader.fetchCalendar();
+    await vi.advanceTimersByTimeAsync(50 + 4000);
+    expect(last()).toEqual({ kind: 'unloaded', message: 'The calendar did not answer within 4 seconds.' });
+    expect(last()!.message).not.toContain('SLOW_NETWORK');
+
+    await loader.fetchCalendar();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(last()).toBeNull();
+    expect(state.events).toEqual([{ id: 'a' }]);
+
+    await loader.fetchCalendar(true);
+    await flush();
+    expect(last()).toEqual({
+      kind: 'refresh',
+      message: 'The calendar could not be loaded: Google API Error: 503 backend unavailable',
+    });
+    expect(state.events).toEqual([{ id: 'a' }]);
+  });
+
+  it('says nothing for a run that a newer one overtook, on a phone gone offline, or for an expired session', async () => {
+    const older = deferred<string>();
+    routeCommands([() => older.promise, () => Promise.resolve(events('b'))]);
+    const overtaken = errorHost();
+    const loader = createCalendarLoader(overtaken.host);
+    await loader.fetchCalendar(true);
+    await loader.fetchCalendar(true);
+    await flush();
+    older.reject('Google API Error: 500');
+    await flush();
+    expect(overtaken.errors).toEqual([null]);
+
+    routeCommands([() => new Promise<string>(() => {})]);
+    const phone = errorHost({ isMobile: () => true });
+    await createCalendarLoader(phone.host).fetchCalendar(true);
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(phone.state.slowNetwork).toBe(true);
+    expect(phone.errors).toEqual([]);
+
+    routeCommands([() => Promise.reject('Google API Error: 401 unauthorized')], {});
+    fetchMock.mockResolvedValue({ ok: false, json: async () => ({ error: 'invalid_grant' }) });
+    const expired = errorHost();
+    await createCalendarLoader(expired.host).fetchCalendar(true);
+    await flush();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(expired.state.sessionExpired).toBe(true);
+    expect(expired.errors.filter(Boolean)).toEqual([]);
   });
 });

@@ -5,7 +5,7 @@ import { invoke } from '../app/native';
 import { type CalendarView, fetchPeriod } from '../app/week';
 import { writeText } from './localStore';
 import { expireSession } from './expireSession';
-import { callWithRenewal } from './renewal';
+import { callWithRenewal, SessionExpiredError } from './renewal';
 
 export const CACHED_EVENTS_KEY = 'cached_cal_events';
 export const SLOW_NETWORK = 'SLOW_NETWORK';
@@ -19,6 +19,23 @@ function delay(ms: number): Promise<void> {
 // The records fetch_calendar_json answers, as the calendar screens read them.
 export type CalendarEvent = CalendarEventSummary;
 
+/**
+ * A failed load the calendar screen shows: "unloaded" when the period has
+ * never loaded (its days are unknown, not free), "refresh" when the shown
+ * events stay and only the refresh failed.
+ */
+export interface CalendarLoadError {
+  kind: 'unloaded' | 'refresh';
+  message: string;
+}
+
+/** The error in words: a time-out says so. */
+export function loadErrorText(error: unknown): string {
+  if (isSlowNetwork(error)) return `The calendar did not answer within ${SLOW_NETWORK_MS / 1000} seconds.`;
+  const text = error instanceof Error ? error.message : String(error);
+  return `The calendar could not be loaded: ${text}`;
+}
+
 export interface CalendarLoaderHost {
   isMobile(): boolean;
   isOnline(): boolean;
@@ -30,6 +47,7 @@ export interface CalendarLoaderHost {
   setSessionExpired(value: boolean): void;
   setSlowNetwork(value: boolean): void;
   setCalEvents(events: CalendarEvent[]): void;
+  setCalError?(error: CalendarLoadError | null): void;
 }
 
 export interface CalendarLoader {
@@ -62,11 +80,15 @@ export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
   // has applied its own, so a slow fetch of one period never replaces a newer one.
   let lastStarted = 0;
   let lastApplied = 0;
+  // The periods that loaded at least once since the page started.
+  const loaded = new Set<string>();
 
   async function run(silent: boolean): Promise<void> {
     const runNumber = ++lastStarted;
     const { start, end } = fetchPeriod(host.weekStart(), host.calendarView());
     if (!silent) console.log(`[Frontend] Fetching calendar: ${start} -> ${end}`);
+    // A load the user asked for starts afresh; a background one keeps what is shown.
+    if (!silent) host.setCalError?.(null);
     let attempts = 0;
     const fetchOnce = async () => {
       // The retry after a renewal waits like a visible fetch does.
@@ -89,13 +111,24 @@ export function createCalendarLoader(host: CalendarLoaderHost): CalendarLoader {
         lastApplied = runNumber;
         host.setCalEvents(events as CalendarEvent[]);
         writeText(CACHED_EVENTS_KEY, JSON.stringify(events));
+        host.setCalError?.(null);
       }
+      loaded.add(`${start}|${end}`);
       host.setSessionExpired(false);
     } catch (error) {
+      const expired = error instanceof SessionExpiredError;
+      // Failed attempts were logged as they failed; what failed after an answer is logged here.
       if (answered) console.error('Failed to fetch calendar:', error);
       if (isSlowNetwork(error)) {
         console.warn('⏱️ Network is too slow. Snapping to offline mode.');
         host.setSlowNetwork(true);
+      }
+      // Only the newest run speaks for the shown period; the phone's offline
+      // mode shows its cached events as before; an expired session shows the sign-in.
+      const offline = host.isMobile() && isSlowNetwork(error);
+      if (runNumber === lastStarted && !offline) {
+        const kind = loaded.has(`${start}|${end}`) ? 'refresh' : 'unloaded';
+        host.setCalError?.(expired ? null : { kind, message: loadErrorText(error) });
       }
     } finally {
       if (!silent) host.setCalLoading(false);

@@ -7,7 +7,7 @@ import type { TabKey } from '../app/tabs';
 import type { CalendarView } from '../app/week';
 import type { NotificationSettings } from '../settings/settingsSchema';
 import { storedNotificationSettings } from '../settings/settingsSchema';
-import { type CalendarEvent, CACHED_EVENTS_KEY, createCalendarLoader } from './calendarLoader';
+import { type CalendarEvent, type CalendarLoadError, CACHED_EVENTS_KEY, createCalendarLoader } from './calendarLoader';
 import { expireSession } from './expireSession';
 import { type LiveMessage, openLiveChannel } from './liveChannel';
 import { notificationText } from './liveNotifications';
@@ -99,6 +99,7 @@ export function useSession(inputs: SessionInputs) {
   const [calEvents, setCalEvents] = useState<CalendarEvent[]>(initialEvents);
   const [calLoading, setCalLoading] = useState(false);
   const [slowNetwork, setSlowNetwork] = useState(false);
+  const [calError, setCalError] = useState<CalendarLoadError | null>(null);
   const [liveRefreshCount, setLiveRefreshCount] = useState(0);
   const [userName, setUserName] = useState<UserName>(initialUserName);
 
@@ -119,6 +120,7 @@ export function useSession(inputs: SessionInputs) {
         setCalLoading,
         setSessionExpired,
         setSlowNetwork,
+        setCalError,
         setCalEvents,
       }),
     [],
@@ -276,6 +278,7 @@ export function useSession(inputs: SessionInputs) {
     calEvents,
     calLoading,
     slowNetwork,
+    calError,
     liveRefreshCount,
     userName,
     fetchCalendar,

@@ -1,7 +1,8 @@
 import { ChevronDown, X } from 'lucide-react';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import type { Theme } from '../theme/theme';
 import { type ChangelogEntry, expandedFor, filterChangelogs, highlightPieces } from './changelogFilter';
+import { useModalFocus } from '../components/useModalFocus';
 
 export interface ChangelogModalProps {
   logs: ChangelogEntry[];
@@ -27,6 +28,8 @@ function Highlighted({ text, search }: { text: string; search: string }) {
 
 /** The release-notes dialog with its search. */
 export function ChangelogModal({ logs, onClose, theme }: ChangelogModalProps) {
+  const modalRoot = useRef<HTMLDivElement>(null);
+  useModalFocus(modalRoot, { onEscape: onClose });
   const [search, setSearch] = useState('');
   const [expanded, setExpanded] = useState<Set<string>>(() => expandedFor(logs, ''));
   useEffect(() => setExpanded(expandedFor(logs, search)), [logs, search]);
@@ -60,6 +63,9 @@ export function ChangelogModal({ logs, onClose, theme }: ChangelogModalProps) {
       <div
         role="dialog"
         aria-label="Release Notes"
+        ref={modalRoot}
+        tabIndex={-1}
+        aria-modal="true"
         onClick={(event) => event.stopPropagation()}
         style={{
           width: '92%',
