@@ -5,6 +5,7 @@ import type { Theme } from '../theme/theme';
 import { UNSORTED } from './assetItem';
 import { pileSummary } from './counts';
 import { PileCard } from './PileCard';
+import { useProgressiveCount } from './useProgressiveCount';
 import { buttonStyle } from './SorterModal';
 import type { StackActions } from './useStackActions';
 import type { SorterWorkspace } from './useSorterWorkspace';
@@ -24,6 +25,7 @@ export function UnsortedPile({ ws, actions, theme, onImportMedia }: UnsortedPile
   const selected = new Set(ws.selectedIds);
   const allSelected = selectable.length > 0 && selectable.every((s) => selected.has(s.id));
   const crumbs = ws.crumbs;
+  const drawn = useProgressiveCount(pile.length, ws.currentPath);
 
   useEffect(() => {
     if (list.current) list.current.scrollTop = 0;
@@ -90,9 +92,9 @@ export function UnsortedPile({ ws, actions, theme, onImportMedia }: UnsortedPile
       <div
         ref={list}
         data-testid="pile-cards"
-        style={{ flex: 1, minHeight: 0, overflow: 'auto', display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(160px, 1fr))', gap: 8, alignContent: 'start' }}
+        style={{ flex: 1, minHeight: 0, overflow: 'auto', display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(160px, 1fr))', gridAutoRows: 'max-content', gap: 8, alignContent: 'start' }}
       >
-        {pile.map((stack) => (
+        {pile.slice(0, drawn).map((stack) => (
           <PileCard
             key={stack.id}
             stack={stack}
