@@ -6,7 +6,7 @@ import { UNSORTED } from './assetItem';
 import { pileSummary } from './counts';
 import { PileCard } from './PileCard';
 import { useProgressiveCount } from './useProgressiveCount';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle, panelStyle } from './sorterStyles';
 import type { StackActions } from './useStackActions';
 import type { SorterWorkspace } from './useSorterWorkspace';
 
@@ -34,19 +34,7 @@ export function UnsortedPile({ ws, actions, theme, onImportMedia }: UnsortedPile
   return (
     <section
       aria-label="Unsorted"
-      style={{
-        flex: 1,
-        minWidth: 0,
-        minHeight: 0,
-        display: 'flex',
-        flexDirection: 'column',
-        background: theme.cardBg,
-        border: `1px solid ${theme.borderColor}`,
-        borderRadius: theme.radiusMd,
-        padding: 10,
-        opacity: ws.busy ? 0.6 : 1,
-        pointerEvents: ws.busy ? 'none' : 'auto',
-      }}
+      style={panelStyle(theme, ws.busy)}
     >
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>
         {selectable.length > 0 && (
