@@ -199,7 +199,11 @@ test('twelve videos fill the pile with frames and a clip still plays', async ({ 
   const shoot = track(shootFolder(files));
   await openSorter(openApp, page, [shoot]);
   await chooseSource(page);
-  await expect(pile(page).locator('[data-kind="Video"] img[alt="Preview"]')).toHaveCount(12, { timeout: 15_000 });
+  const frames = pile(page).locator('[data-kind="Video"] img[alt="Preview"]');
+  // Frames load as their cards come into view: the first screen, then the rest after scrolling.
+  await expect(frames).not.toHaveCount(0);
+  await page.getByTestId('pile-cards').evaluate((cards) => (cards.scrollTop = cards.scrollHeight));
+  await expect(frames).toHaveCount(12, { timeout: 15_000 });
   const played = await page.evaluate(async (path) => {
     const bridge = (window as unknown as { __QUELL__: { invoke(c: string, a?: unknown): Promise<unknown> } }).__QUELL__;
     const port = await bridge.invoke('get_video_server_port', {});

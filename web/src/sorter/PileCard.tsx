@@ -1,6 +1,6 @@
 // One card of the unsorted pile: a folder to enter, or a video or bracket
 // with its picture, selection, rename, delete and "Move to..." choice.
-import { type MouseEvent, memo } from 'react';
+import { type CSSProperties, type MouseEvent, memo } from 'react';
 import { Folder, Pencil, Play, Trash2 } from 'lucide-react';
 import type { Theme } from '../theme/theme';
 import { type AssetItem, IMAGE_GROUPS, VIDEO_GROUPS } from './assetItem';
@@ -41,13 +41,16 @@ export const PileCard = memo(function PileCard(props: PileCardProps) {
       </button>
     </>
   );
-  const card = {
+  const card: CSSProperties = {
     background: theme.cardHover,
     border: isSelected ? `2px solid ${theme.accent}` : `1px solid ${theme.borderColor}`,
     borderRadius: theme.radiusSm,
     overflow: 'hidden',
     display: 'flex',
-    flexDirection: 'column' as const,
+    flexDirection: 'column',
+    // Cards far out of view skip layout and paint.
+    contentVisibility: 'auto',
+    containIntrinsicSize: 'auto 170px',
   };
   if (isFolder) {
     return (

@@ -2,7 +2,7 @@
 import type { Theme } from '../theme/theme';
 import { UNSORTED } from './assetItem';
 import { moveToOffer } from './moves';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { StackActions } from './useStackActions';
 import type { SorterWorkspace } from './useSorterWorkspace';
 

@@ -4,7 +4,8 @@ import type { CSSProperties, ReactNode } from 'react';
 import { Calendar, FolderOpen, HardDrive, Settings, Target } from 'lucide-react';
 import type { Theme } from '../theme/theme';
 import { truncatePath } from './breadcrumbs';
-import { SorterModal, buttonStyle } from './SorterModal';
+import { SorterModal } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { SorterWorkspace } from './useSorterWorkspace';
 
 export interface SetupPanelProps {

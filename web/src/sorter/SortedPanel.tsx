@@ -7,7 +7,7 @@ import { RotateCcw } from 'lucide-react';
 import type { Theme } from '../theme/theme';
 import { GROUP_LABELS } from './assetItem';
 import { groupCounts, totalRaw } from './counts';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle, panelStyle } from './sorterStyles';
 import { StackCard } from './StackCard';
 import type { StackActions } from './useStackActions';
 import type { SorterWorkspace } from './useSorterWorkspace';
@@ -35,19 +35,7 @@ export function SortedPanel({ ws, actions, theme, notesButton, notesPanel }: Sor
   return (
     <section
       aria-label="Sorted"
-      style={{
-        flex: 1,
-        minWidth: 0,
-        minHeight: 0,
-        display: 'flex',
-        flexDirection: 'column',
-        background: theme.cardBg,
-        border: `1px solid ${theme.borderColor}`,
-        borderRadius: theme.radiusMd,
-        padding: 10,
-        opacity: ws.busy ? 0.6 : 1,
-        pointerEvents: ws.busy ? 'none' : 'auto',
-      }}
+      style={panelStyle(theme, ws.busy)}
     >
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>
         <h3 style={{ margin: 0 }}>Sorted</h3>

@@ -4,7 +4,7 @@ import type { CSSProperties, ReactNode } from 'react';
 import { ArrowRight, FolderOpen, Settings } from 'lucide-react';
 import type { Theme } from '../theme/theme';
 import { fileName } from './assetItem';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { SorterWorkspace } from './useSorterWorkspace';
 
 export interface SorterHeaderProps {

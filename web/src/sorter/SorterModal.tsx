@@ -4,6 +4,7 @@ import { type CSSProperties, type ReactNode, useRef } from 'react';
 import { X } from 'lucide-react';
 import { useModalFocus } from '../components/useModalFocus';
 import type { Theme } from '../theme/theme';
+import { buttonStyle } from './sorterStyles';
 
 export interface SorterModalProps {
   title: ReactNode;
@@ -56,20 +57,4 @@ export function SorterModal({ title, label, theme, onClose, width = 440, closeBu
       </div>
     </div>
   );
-}
-
-export function buttonStyle(theme: Theme, kind: 'plain' | 'accent' | 'danger' = 'plain'): CSSProperties {
-  const background = kind === 'accent' ? theme.accent : kind === 'danger' ? theme.statusDanger : theme.cardHover;
-  return {
-    background,
-    color: kind === 'plain' ? theme.text : '#fff',
-    border: `1px solid ${kind === 'plain' ? theme.borderColor : background}`,
-    borderRadius: theme.radiusSm,
-    padding: '6px 12px',
-    cursor: 'pointer',
-    display: 'inline-flex',
-    alignItems: 'center',
-    gap: 6,
-    fontSize: '0.9rem',
-  };
 }

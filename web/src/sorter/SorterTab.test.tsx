@@ -122,6 +122,16 @@ describe('renaming and deleting on disk', () => {
     expect(pileNames()).toEqual([expect.stringContaining('here.jpg')]);
   });
 
+  it('renaming a video to its current name sends nothing', async () => {
+    disk.set('/shoot', [onDisk('/shoot', ['clip.mp4'], { asset_type: 'Video' })]);
+    await show({ sorter_raw_media: '/shoot', sorter_current_path: '/shoot' });
+    fireEvent.click(screen.getByRole('button', { name: 'Rename clip.mp4' }));
+    fireEvent.click(within(screen.getByRole('dialog', { name: 'Rename Asset' })).getByRole('button', { name: 'Save' }));
+    await settle();
+    expect(native.renameAsset).not.toHaveBeenCalled();
+    expect(screen.queryByRole('dialog', { name: 'Rename Asset' })).toBeNull();
+  });
+
   it('a bracket rename with an empty field alerts and sends nothing', async () => {
     disk.set('/shoot', [onDisk('/shoot', ['a.jpg', 'b.jpg'])]);
     await show({ sorter_raw_media: '/shoot', sorter_current_path: '/shoot' });

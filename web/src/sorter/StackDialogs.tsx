@@ -2,7 +2,8 @@
 import { AlertTriangle, Pencil, RotateCcw, Trash2 } from 'lucide-react';
 import type { Theme } from '../theme/theme';
 import { fileName } from './assetItem';
-import { SorterModal, buttonStyle } from './SorterModal';
+import { SorterModal } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { DeleteExposuresState, RenameDialogState } from './useStackActions';
 
 const fieldStyle = (theme: Theme) => ({

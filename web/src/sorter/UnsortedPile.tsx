@@ -5,7 +5,8 @@ import type { Theme } from '../theme/theme';
 import { UNSORTED } from './assetItem';
 import { pileSummary } from './counts';
 import { PileCard } from './PileCard';
-import { buttonStyle } from './SorterModal';
+import { useProgressiveCount } from './useProgressiveCount';
+import { buttonStyle, panelStyle } from './sorterStyles';
 import type { StackActions } from './useStackActions';
 import type { SorterWorkspace } from './useSorterWorkspace';
 
@@ -24,6 +25,7 @@ export function UnsortedPile({ ws, actions, theme, onImportMedia }: UnsortedPile
   const selected = new Set(ws.selectedIds);
   const allSelected = selectable.length > 0 && selectable.every((s) => selected.has(s.id));
   const crumbs = ws.crumbs;
+  const drawn = useProgressiveCount(pile.length, ws.currentPath);
 
   useEffect(() => {
     if (list.current) list.current.scrollTop = 0;
@@ -32,19 +34,7 @@ export function UnsortedPile({ ws, actions, theme, onImportMedia }: UnsortedPile
   return (
     <section
       aria-label="Unsorted"
-      style={{
-        flex: 1,
-        minWidth: 0,
-        minHeight: 0,
-        display: 'flex',
-        flexDirection: 'column',
-        background: theme.cardBg,
-        border: `1px solid ${theme.borderColor}`,
-        borderRadius: theme.radiusMd,
-        padding: 10,
-        opacity: ws.busy ? 0.6 : 1,
-        pointerEvents: ws.busy ? 'none' : 'auto',
-      }}
+      style={panelStyle(theme, ws.busy)}
     >
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>
         {selectable.length > 0 && (
@@ -90,9 +80,9 @@ export function UnsortedPile({ ws, actions, theme, onImportMedia }: UnsortedPile
       <div
         ref={list}
         data-testid="pile-cards"
-        style={{ flex: 1, minHeight: 0, overflow: 'auto', display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(160px, 1fr))', gap: 8, alignContent: 'start' }}
+        style={{ flex: 1, minHeight: 0, overflow: 'auto', display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(160px, 1fr))', gridAutoRows: 'max-content', gap: 8, alignContent: 'start' }}
       >
-        {pile.map((stack) => (
+        {pile.slice(0, drawn).map((stack) => (
           <PileCard
             key={stack.id}
             stack={stack}

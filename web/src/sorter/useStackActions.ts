@@ -65,7 +65,7 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       setPreviewStackState(stack);
       if (stack) setExposureIndex(initialExposureIndex(stack, defaultExposure));
     },
-    [defaultExposure, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds],
+    [defaultExposure, setPreviewStackState],
   );
 
   // A changed default exposure applies to the stack shown.
@@ -91,7 +91,7 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       if (pile.every((id) => ids.includes(id))) return ids.filter((id) => !pile.includes(id));
       return [...ids, ...pile.filter((id) => !ids.includes(id))];
     });
-  }, [listsRef, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds]);
+  }, [listsRef, setSelectedIds]);
 
   const moveStack = useCallback(
     (id: string, group: string) => {
@@ -103,7 +103,7 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       const shown = previewRef.current;
       if (shown && shown.id === id) setPreviewStack(nextAfterLeaving(before, shown));
     },
-    [applyLists, assignedGroups, listsRef, numberVideosInOrder, setPreviewStack, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds],
+    [applyLists, assignedGroups, listsRef, numberVideosInOrder, setPreviewStack, setSelectedIds],
   );
 
   const moveSelected = useCallback(
@@ -111,7 +111,7 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       applyLists(moveStacks(listsRef.current, selectedIdsRef.current, group, numberVideosInOrder, assignedGroups));
       setSelectedIds([]);
     },
-    [applyLists, assignedGroups, listsRef, numberVideosInOrder, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds],
+    [applyLists, assignedGroups, listsRef, numberVideosInOrder, setSelectedIds],
   );
 
   const handleDragEnd = useCallback(
@@ -131,7 +131,7 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
     setResetOpen(false);
     if (previewRef.current && previewRef.current.room_label !== UNSORTED) setPreviewStack(null);
     setSelectedIds([]);
-  }, [applyLists, assignedGroups, listsRef, setPreviewStack, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds]);
+  }, [applyLists, assignedGroups, listsRef, setPreviewStack, setSelectedIds]);
 
   const jumpToGroup = useCallback(
     (group: string) => {
@@ -211,7 +211,7 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
         console.error('Failed to load directory:', error);
       }
     },
-    [assignedGroups, folderCache, listsRef, setLists, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds],
+    [assignedGroups, folderCache, listsRef, setLists, hiddenPaths, pendingGroupsByName],
   );
 
   const renameStack = useCallback(async () => {
@@ -272,7 +272,7 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       });
       if (match) setPreviewStack(match);
     }, PREVIEW_AFTER_RENAME_MS);
-  }, [assignedGroups, folderCache, followRenamedFolder, listsRef, regroupInFolder, renameDialog, setLists, setPreviewStack, shownFolderRef, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds]);
+  }, [assignedGroups, folderCache, followRenamedFolder, listsRef, regroupInFolder, renameDialog, setLists, setPreviewStack, shownFolderRef, pendingGroupsByName, scanFolder, setOperationBusy]);
 
   /** After the stack shown in the previewer left the pile: the next unsorted one, or none. */
   const previewAfterRemoval = useCallback(
@@ -281,6 +281,25 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       setPreviewStack(unsortedBefore.length <= 1 ? null : nextAfterLeaving(unsortedBefore, removed));
     },
     [setPreviewStack],
+  );
+
+  /** Deletes on disk with the paths hidden from scans meanwhile; false, after the alert, when it failed. */
+  const deleteOnDisk = useCallback(
+    async (target: AssetItem, paths: readonly string[]) => {
+      const hidden = hiddenEntries(paths);
+      hidePaths(hidden);
+      try {
+        await deleteAsset(target);
+      } catch (error) {
+        console.error('Delete failed:', error);
+        window.alert(`Delete failed: ${errorText(error)}`);
+        unhidePaths(hidden, 0);
+        return false;
+      }
+      unhidePaths(hidden, UNHIDE_AFTER_MS);
+      return true;
+    },
+    [hidePaths, unhidePaths],
   );
 
   const deleteStack = useCallback(
@@ -294,15 +313,8 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
         return;
       }
       setOperationBusy(true);
-      const hidden = hiddenEntries(stackPaths(stack));
-      hidePaths(hidden);
       const unsortedBefore = unsortedSequence(listsRef.current.folderItems);
-      try {
-        await deleteAsset(stack);
-      } catch (error) {
-        console.error('Delete failed:', error);
-        window.alert(`Delete failed: ${errorText(error)}`);
-        unhidePaths(hidden, 0);
+      if (!(await deleteOnDisk(stack, stackPaths(stack)))) {
         setOperationBusy(false);
         return;
       }
@@ -311,10 +323,9 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       applyLists({ folderItems: replaceStack(folderItems, stack.id, null), sortedStacks: replaceStack(sortedStacks, stack.id, null) });
       if (stack.asset_type === 'Folder') dropDeletedFolder(stack.primary_path);
       previewAfterRemoval(stack, unsortedBefore);
-      unhidePaths(hidden, UNHIDE_AFTER_MS);
       setOperationBusy(false);
     },
-    [applyLists, assignedGroups, busyRef, dropDeletedFolder, listsRef, previewAfterRemoval, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds],
+    [applyLists, assignedGroups, busyRef, deleteOnDisk, dropDeletedFolder, listsRef, previewAfterRemoval, setOperationBusy],
   );
 
   const requestDelete = useCallback(
@@ -335,15 +346,8 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       return;
     }
     setOperationBusy(true);
-    const hidden = hiddenEntries(chosen);
-    hidePaths(hidden);
     const unsortedBefore = unsortedSequence(listsRef.current.folderItems);
-    try {
-      await deleteAsset({ ...stack, all_exposures: chosen });
-    } catch (error) {
-      console.error('Delete failed:', error);
-      window.alert(`Delete failed: ${errorText(error)}`);
-      unhidePaths(hidden, 0);
+    if (!(await deleteOnDisk({ ...stack, all_exposures: chosen }, chosen))) {
       setOperationBusy(false);
       return;
     }
@@ -360,10 +364,9 @@ export function useStackActions(ws: SorterWorkspace, { numberVideosInOrder, defa
       if (remaining) setPreviewStack(remaining);
       else previewAfterRemoval(stack, unsortedBefore);
     }
-    unhidePaths(hidden, UNHIDE_AFTER_MS);
     setDeleteDialog(null);
     setOperationBusy(false);
-  }, [applyLists, assignedGroups, deleteDialog, listsRef, previewAfterRemoval, setPreviewStack, hiddenPaths, pendingGroupsByName, hidePaths, unhidePaths, scanFolder, setOperationBusy, setPreviewStackState, setSelectedIds]);
+  }, [applyLists, assignedGroups, deleteDialog, deleteOnDisk, listsRef, previewAfterRemoval, setPreviewStack, setOperationBusy]);
 
   return {
     exposureIndex,
