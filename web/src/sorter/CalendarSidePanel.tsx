@@ -2,7 +2,7 @@
 import { Check, Copy, RefreshCw } from 'lucide-react';
 import type { CalendarEventSummary } from '../booking/bookingText';
 import type { Theme } from '../theme/theme';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { TodaysShoots } from './useTodaysShoots';
 
 function shortDate(date: string): string {

@@ -8,7 +8,7 @@ import { CalendarSidePanel } from './CalendarSidePanel';
 import { formatBytes, formatEta, formatModified, progressPercent } from './importFormat';
 import { allSelected } from './importSelection';
 import type { ImportProgress, LocalEntry } from './native';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { MediaImport } from './useMediaImport';
 import type { TodaysShoots } from './useTodaysShoots';
 

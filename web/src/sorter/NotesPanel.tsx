@@ -2,7 +2,7 @@
 // the same one) and the panel of the sorted column with save and copy.
 import { Check, Copy, Save } from 'lucide-react';
 import type { Theme } from '../theme/theme';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { ShootNotes } from './useShootNotes';
 
 export type NotesFieldState = Pick<ShootNotes, 'processingNotes' | 'hasDraft' | 'checkingNotes' | 'editNotes'>;

@@ -2,7 +2,8 @@
 import type { ReactNode } from 'react';
 import { AlertTriangle } from 'lucide-react';
 import type { Theme } from '../theme/theme';
-import { SorterModal, buttonStyle } from './SorterModal';
+import { SorterModal } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { SaveAndSort } from './useSaveAndSort';
 
 function ConfirmDialog(props: { theme: Theme; title: string; confirm: string; onConfirm(): void; onBack(): void; children: ReactNode }) {

@@ -3,7 +3,7 @@
 // and the " Notes" button of the sorted panel.
 import { StickyNote } from 'lucide-react';
 import type { Theme } from '../theme/theme';
-import { buttonStyle } from './SorterModal';
+import { buttonStyle } from './sorterStyles';
 import type { SaveAndSort } from './useSaveAndSort';
 import type { ShootFolderCreation } from './useShootFolderCreation';
 
