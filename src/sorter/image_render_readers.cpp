@@ -566,6 +566,10 @@ Outcome<DecodedImage> decode_qoi(const ByteSource& file) {
   const std::uint32_t width = be32(head->data() + 4), height = be32(head->data() + 8);
   if (width == 0 || height == 0) return fail("QOI: invalid image size");
   if (Status s = check_pixel_count(width, height); !s) return fail(s.error());
+  // One byte codes at most a run of 62 pixels: a file too short to hold the
+  // image is refused before the decoder allocates and walks all of it.
+  const std::uint64_t stream = file.size() > 14 + 8 ? file.size() - 14 - 8 : 0;
+  if (std::uint64_t(width) * height > 62 * stream) return fail("QOI: truncated image data");
   // At most 5 bytes code a pixel; what follows the end marker is not read.
   const std::uint64_t most = std::min<std::uint64_t>(file.size(), 14 + 5 * std::uint64_t(width) * height + 8);
   if (most > std::uint64_t(std::numeric_limits<int>::max())) return fail("QOI: file is too large");

@@ -300,6 +300,13 @@ TEST(ImageRender, FailuresAnswerWithTheirErrorText) {
          return b;
        }(), "TGA: file is truncated"},
       {"garbage.qoi", Bytes(40, 'q'), "QOI: not a QOI file"},
+      // 10,000 × 10,000 pixels claimed by 39 bytes: refused before decoding.
+      {"short.qoi", [] {
+         Bytes b = testing::qoi(testing::quadrants(2, 2));
+         b[6] = 0x27, b[7] = 0x10, b[10] = 0x27, b[11] = 0x10;
+         b.resize(39);
+         return b;
+       }(), "QOI: truncated image data"},
       {"garbage.ico", Bytes(40, 0), "ICO: not an ICO file"},
   };
   for (const Case& c : cases) {
