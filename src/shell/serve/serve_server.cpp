@@ -295,15 +295,7 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
   net::awaitable<Response> command(const Request& request, std::string_view name) {
     PageCall call;
     call.command = uri_decode(name);
-    auto type = header_of(request, http::field::content_type).value_or("");
-    if (type.starts_with("application/octet-stream")) {
-      call.args = std::nullopt;
-    } else if (request.body().empty()) {
-      call.args = json::object();
-    } else {
-      auto parsed = parse_arguments(request.body());
-      if (parsed) call.args = std::move(*parsed);
-    }
+    read_call_arguments(call, header_of(request, http::field::content_type).value_or(""), request.body());
     call.key = std::string(header_of(request, kKeyHeader).value_or(""));
     call.caller.origin = gate->origin();
     if (auto page = header_of(request, kPageHeader)) call.listeners = pages.listeners_of(*page);
