@@ -258,6 +258,8 @@ TEST(ConnectFtpSession, FailuresCarryTheirStepsPrefix) {
       {"no greeting", false, scripted({.silent_greeting = true}), "explicit", "",
        "FTPS TCP Connect failed: ", "timed out after 0.5 s waiting for the server's reply", 500},
       {"USER refused", false, scripted({.refuse = {"USER"}}), "plain", "", "FTP Login failed: ", "550 USER"},
+      {"a refusal that repeats the password", false, scripted({.logins = 0, .echo_refusals = true}), "plain", "",
+       "FTP Login failed: ", "530 Login incorrect: PASS ********"},
   };
   for (const Case& c : cases) {
     if (c.vsftpd && vsftpd_missing) continue;
