@@ -1,0 +1,92 @@
+// Previews over and over, many at once, failing ones among them, with the
+// process's memory, threads and descriptors printed before, along the way
+// and after: memory and threads must level off, not grow with the count.
+//   preview_soak <work dir> <previews> <at once>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sorter/preview.h"
+#include "sorter/render_slot.h"
+#include "tests/media/image_fixture.h"
+
+namespace {
+
+// "VmRSS" or "Threads" from /proc/self/status.
+long status_value(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0 && line[std::char_traits<char>::length(key)] == ':')
+      return std::atol(line.c_str() + std::char_traits<char>::length(key) + 1);
+  return -1;
+}
+
+long descriptors() {
+  long n = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir)) ++n;
+    ::closedir(dir);
+  }
+  return n - 3;  // ".", ".." and the listing's own
+}
+
+void print(const char* when, long done) {
+  std::printf("%-8s previews %7ld  VmRSS %6ld MB  threads %4ld  descriptors %4ld\n", when, done,
+              status_value("VmRSS") / 1024, status_value("Threads"), descriptors());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: preview_soak <work dir> <previews> <at once>\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  long total = std::atol(argv[2]);
+  int at_once = std::atoi(argv[3]);
+
+  quell::sorter::bound_allocator_arenas();  // as the application does at start
+  using namespace quell::testing;
+  // A 24 MP photo, a PNG, a truncated JPEG and a file that is not there.
+  vips_write(quadrants(6000, 4000), dir + "/photo.jpg");
+  vips_write(quadrants(1200, 800), dir + "/picture.png");
+  {
+    std::ifstream in(dir + "/photo.jpg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(dir + "/truncated.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  }
+  const std::vector<std::pair<std::string, bool>> files = {
+      {dir + "/photo.jpg", false}, {dir + "/photo.jpg", true},     {dir + "/picture.png", false},
+      {dir + "/truncated.jpg", false}, {dir + "/missing.jpg", false},
+  };
+
+  print("before", 0);
+  std::atomic<long> next{0}, failed{0};
+  long report_every = std::max(1L, total / 10);
+  std::vector<std::thread> callers;
+  for (int t = 0; t < at_once; ++t) {
+    callers.emplace_back([&] {
+      for (long i; (i = next.fetch_add(1)) < total;) {
+        const auto& [path, high_res] = files[static_cast<size_t>(i) % files.size()];
+        if (!quell::sorter::get_image_preview(path, high_res)) failed.fetch_add(1);
+        if ((i + 1) % report_every == 0) print("during", i + 1);
+      }
+    });
+  }
+  for (auto& c : callers) c.join();
+  print("after", total);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  print("settled", total);
+  std::printf("failed previews (expected: the truncated and the missing file) %ld of %ld\n", failed.load(), total);
+  return 0;
+}
