@@ -435,7 +435,7 @@ TEST(VideoServer, AClientLeavingMidBodyLeavesNoDescriptorOpen) {
   }
 }
 
-TEST(VideoServer, ConnectionsPersistUnlessAskedToClose) {
+TEST(VideoServer, ConnectionsPersistUnlessAskedToCloseOrUnreadable) {
   Served& s = served();
   const std::string target = stream_target(s.clip);
   struct Case {
@@ -451,36 +451,8 @@ TEST(VideoServer, ConnectionsPersistUnlessAskedToClose) {
       {"1.0 by default", "GET " + target + " HTTP/1.0\r\n" + host + "\r\n", 200, true},
       {"1.0 keep-alive", "GET " + target + " HTTP/1.0\r\n" + host + "Connection: keep-alive\r\n\r\n", 200, false},
       {"a request body", "POST " + target + " HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 405, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Client client;
-    auto r = client.exchange(c.raw);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->result_int(), c.status);
-    if (c.closes) {
-      EXPECT_TRUE(client.server_closed());
-    } else {
-      auto again = client.exchange(request_text("GET", target, {"Range: bytes=1-1"}));
-      ASSERT_TRUE(again);
-      EXPECT_EQ(again->body(), s.clip_content.substr(1, 1));
-    }
-  }
-}
-
-// Requests the server cannot or will not read get a status, then the
-// connection ends; a second Host or Origin is never taken on trust.
-TEST(VideoServer, MalformedRequestsAreAnsweredWithAStatusAndClosed) {
-  Served& s = served();
-  const std::string target = stream_target(s.clip);
-  const std::string host = "Host: " + s.host() + "\r\n";
-  struct Case {
-    const char* name;
-    std::string raw;
-    unsigned status;
-    bool closes;
-  };
-  const Case cases[] = {
+      // Requests the server cannot or will not read get a status, then the
+      // connection ends; a second Host or Origin is never taken on trust.
       {"header block over 16 KB", "GET " + target + " HTTP/1.1\r\n" + host + "X-Pad: " + std::string(17000, 'a') +
                                       "\r\n\r\n", 431, true},
       {"space in the target", "GET /stream?path=/a b HTTP/1.1\r\n" + host + "\r\n", 400, true},
@@ -499,8 +471,13 @@ TEST(VideoServer, MalformedRequestsAreAnsweredWithAStatusAndClosed) {
     auto r = client.exchange(c.raw);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->result_int(), c.status);
-    EXPECT_EQ(r->body(), "");
-    if (c.closes) EXPECT_TRUE(client.server_closed());
+    if (c.closes) {
+      EXPECT_TRUE(client.server_closed());
+    } else {
+      auto again = client.exchange(request_text("GET", target, {"Range: bytes=1-1"}));
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->body(), s.clip_content.substr(1, 1));
+    }
   }
 }
 

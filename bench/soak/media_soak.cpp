@@ -1,7 +1,8 @@
-// Previews over and over, many at once, failing ones among them, with the
-// process's memory, threads and descriptors printed before, along the way
-// and after: memory and threads must level off, not grow with the count.
-//   preview_soak <work dir> <previews> <at once>
+// Previews over and over, many at once, failing ones among them, then as
+// many folder scans (a missing folder among them), with the process's
+// memory, threads and descriptors printed before, along the way and after:
+// they must level off, not grow with the count.
+//   media_soak <work dir> <previews and scans> <at once>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "sorter/media_scan.h"
 #include "sorter/preview.h"
 #include "sorter/render_slot.h"
 #include "tests/media/image_fixture.h"
@@ -38,8 +40,9 @@ long descriptors() {
   return n - 3;  // ".", ".." and the listing's own
 }
 
+// `when`: "previews" or "scans" with the count done so far, or a moment.
 void print(const char* when, long done) {
-  std::printf("%-8s previews %7ld  VmRSS %6ld MB  threads %4ld  descriptors %4ld\n", when, done,
+  std::printf("%-8s %7ld  VmRSS %6ld MB  threads %4ld  descriptors %4ld\n", when, done,
               status_value("VmRSS") / 1024, status_value("Threads"), descriptors());
   std::fflush(stdout);
 }
@@ -48,7 +51,7 @@ void print(const char* when, long done) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: preview_soak <work dir> <previews> <at once>\n");
+    std::fprintf(stderr, "usage: media_soak <work dir> <previews> <at once>\n");
     return 2;
   }
   std::string dir = argv[1];
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
       for (long i; (i = next.fetch_add(1)) < total;) {
         const auto& [path, high_res] = files[static_cast<size_t>(i) % files.size()];
         if (!quell::sorter::get_image_preview(path, high_res)) failed.fetch_add(1);
-        if ((i + 1) % report_every == 0) print("during", i + 1);
+        if ((i + 1) % report_every == 0) print("previews", i + 1);
       }
     });
   }
@@ -88,5 +91,14 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   print("settled", total);
   std::printf("failed previews (expected: the truncated and the missing file) %ld of %ld\n", failed.load(), total);
+
+  // Scans of the folder of the previews (its photos read for their times)
+  // and of a folder that is not there, one after another.
+  long failed_scans = 0;
+  for (long i = 0; i < total; ++i) {
+    if (!quell::sorter::scan_media_folder(i % 5 == 4 ? dir + "/missing" : dir)) ++failed_scans;
+    if ((i + 1) % report_every == 0) print("scans", i + 1);
+  }
+  std::printf("failed scans (expected: the missing folder) %ld of %ld\n", failed_scans, total);
   return 0;
 }
