@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
 
@@ -202,7 +202,7 @@ Outcome<std::vector<std::uint8_t>> TiffReader::stored_bytes(const TiffEntry& ent
   if (tiff_type_size(entry.type) == 0) return fail("Unknown TIFF field type " + std::to_string(entry.type));
   std::vector<std::uint8_t> bytes(entry.data_size);
   if (entry.data_size <= 4) {
-    std::memcpy(bytes.data(), entry.field.data(), bytes.size());
+    std::copy_n(entry.field.data(), bytes.size(), bytes.data());
     return bytes;
   }
   if (Status s = source_->read_at(entry.data_offset, bytes); !s) return fail(s.error());

@@ -32,7 +32,7 @@ bool starts_with_code(const std::string& line) {
 // is the server's choice and is not used.
 std::optional<uint16_t> pasv_port(const std::string& text) {
   auto digit = [&](size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
-  size_t i = 3;
+  size_t i = std::min<size_t>(3, text.size());
   while (i < text.size() && !digit(i)) ++i;
   uint64_t numbers[6];
   for (int k = 0; k < 6; ++k) {

@@ -396,6 +396,9 @@ TEST(PassivePort, ReadsOnlyThePort) {
            {"229 Entering Extended Passive Mode (|||70000|)", true, std::nullopt},
            {"229 Entering Extended Passive Mode (||6446|)", true, std::nullopt},
            {"229 Entering Extended Passive Mode", true, std::nullopt},
+           {"", false, std::nullopt},  // shorter than a reply code (found by fuzzing)
+           {"22", false, std::nullopt},
+           {"", true, std::nullopt},
        }) {
     EXPECT_EQ(passive_port(c.text, c.extended), c.port) << c.text;
   }

@@ -210,7 +210,9 @@ uint64_t dos_list_time_ms(std::string_view date, std::string_view time) {
     std::string upper(time);
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     bool afternoon = upper.find("PM") != std::string::npos;
-    auto clock = split_at(replace_all(replace_all(upper, "AM"), "PM"), ':');
+    // The views of split_at point into `digits`, which must outlive them.
+    std::string digits = replace_all(replace_all(upper, "AM"), "PM");
+    auto clock = split_at(digits, ':');
     if (clock.size() == 2) {
       uint64_t h = read_number(clock[0]).value_or(0);
       minute = read_number(clock[1]).value_or(0);
