@@ -1,11 +1,13 @@
 // Previews over and over, many at once, failing ones among them, then as
-// many folder scans (a missing folder among them), with the process's
+// many folder scans (a missing folder among them) and a hundred cancelled
+// copies, with the process's
 // memory, threads and descriptors printed before, along the way and after:
 // they must level off, not grow with the count.
 //   media_soak <work dir> <previews and scans> <at once>
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "sorter/media_import.h"
 #include "sorter/media_scan.h"
 #include "sorter/preview.h"
 #include "sorter/render_slot.h"
@@ -100,5 +103,21 @@ int main(int argc, char** argv) {
     if ((i + 1) % report_every == 0) print("scans", i + 1);
   }
   std::printf("failed scans (expected: the missing folder) %ld of %ld\n", failed_scans, total);
+
+  // Copies of the photo cancelled from its first progress event; each must
+  // end "CANCELLED" and leave nothing open.
+  struct CancelOnFirst : quell::shell::EventSink {
+    void deliver(const std::string&, const std::string&) override { quell::sorter::cancel_import(); }
+  };
+  quell::shell::App app;
+  app.events().add_sink(std::make_shared<CancelOnFirst>());
+  long cancelled = 0;
+  const long copies = std::min(total, 100L);
+  for (long i = 0; i < copies; ++i) {
+    auto copied = quell::sorter::copy_media(app, {dir + "/photo.jpg", dir + "/picture.png"}, dir + "/copies");
+    if (!copied && copied.error() == "CANCELLED") ++cancelled;
+  }
+  print("copies", copies);
+  std::printf("cancelled copies %ld of %ld\n", cancelled, copies);
   return 0;
 }
