@@ -4,7 +4,6 @@
 // memory, threads and descriptors printed before, along the way and after:
 // they must level off, not grow with the count.
 //   media_soak <work dir> <previews and scans> <at once>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,41 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/soak/process_figures.h"
 #include "sorter/media_import.h"
 #include "sorter/media_scan.h"
 #include "sorter/preview.h"
 #include "sorter/render_slot.h"
 #include "tests/media/image_fixture.h"
 
-namespace {
-
-// "VmRSS" or "Threads" from /proc/self/status.
-long status_value(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0 && line[std::char_traits<char>::length(key)] == ':')
-      return std::atol(line.c_str() + std::char_traits<char>::length(key) + 1);
-  return -1;
-}
-
-long descriptors() {
-  long n = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir)) ++n;
-    ::closedir(dir);
-  }
-  return n - 3;  // ".", ".." and the listing's own
-}
-
-// `when`: "previews" or "scans" with the count done so far, or a moment.
-void print(const char* when, long done) {
-  std::printf("%-8s %7ld  VmRSS %6ld MB  threads %4ld  descriptors %4ld\n", when, done,
-              status_value("VmRSS") / 1024, status_value("Threads"), descriptors());
-  std::fflush(stdout);
-}
-
-}  // namespace
+using quell::soak::print_figures;
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -76,7 +48,7 @@ int main(int argc, char** argv) {
       {dir + "/truncated.jpg", false}, {dir + "/missing.jpg", false},
   };
 
-  print("before", 0);
+  print_figures("before", 0);
   std::atomic<long> next{0}, failed{0};
   long report_every = std::max(1L, total / 10);
   std::vector<std::thread> callers;
@@ -85,14 +57,14 @@ int main(int argc, char** argv) {
       for (long i; (i = next.fetch_add(1)) < total;) {
         const auto& [path, high_res] = files[static_cast<size_t>(i) % files.size()];
         if (!quell::sorter::get_image_preview(path, high_res)) failed.fetch_add(1);
-        if ((i + 1) % report_every == 0) print("previews", i + 1);
+        if ((i + 1) % report_every == 0) print_figures("previews", i + 1);
       }
     });
   }
   for (auto& c : callers) c.join();
-  print("after", total);
+  print_figures("after", total);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  print("settled", total);
+  print_figures("settled", total);
   std::printf("failed previews (expected: the truncated and the missing file) %ld of %ld\n", failed.load(), total);
 
   // Scans of the folder of the previews (its photos read for their times)
@@ -100,7 +72,7 @@ int main(int argc, char** argv) {
   long failed_scans = 0;
   for (long i = 0; i < total; ++i) {
     if (!quell::sorter::scan_media_folder(i % 5 == 4 ? dir + "/missing" : dir)) ++failed_scans;
-    if ((i + 1) % report_every == 0) print("scans", i + 1);
+    if ((i + 1) % report_every == 0) print_figures("scans", i + 1);
   }
   std::printf("failed scans (expected: the missing folder) %ld of %ld\n", failed_scans, total);
 
@@ -117,7 +89,7 @@ int main(int argc, char** argv) {
     auto copied = quell::sorter::copy_media(app, {dir + "/photo.jpg", dir + "/picture.png"}, dir + "/copies");
     if (!copied && copied.error() == "CANCELLED") ++cancelled;
   }
-  print("copies", copies);
+  print_figures("copies", copies);
   std::printf("cancelled copies %ld of %ld\n", cancelled, copies);
   return 0;
 }

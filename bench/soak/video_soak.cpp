@@ -3,8 +3,6 @@
 // descriptors, threads and memory printed before and after. Nothing may
 // stay open once the clients are gone.
 //   video_soak <work dir> <requests>
-#include <dirent.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,36 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "bench/soak/process_figures.h"
 #include "tests/support/raw_http_client.h"
 #include "video_server/video_server.h"
 
-namespace {
-
-long status_value(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0 && line[std::char_traits<char>::length(key)] == ':')
-      return std::atol(line.c_str() + std::char_traits<char>::length(key) + 1);
-  return -1;
-}
-
-long descriptors() {
-  long n = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir)) ++n;
-    ::closedir(dir);
-  }
-  return n - 3;
-}
-
-void print(const char* when, long done) {
-  std::printf("%-8s %7ld  VmRSS %6ld MB  threads %4ld  descriptors %4ld\n", when, done,
-              status_value("VmRSS") / 1024, status_value("Threads"), descriptors());
-  std::fflush(stdout);
-}
-
-}  // namespace
+using quell::soak::print_figures;
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -64,7 +37,7 @@ int main(int argc, char** argv) {
       "GET /stream?path=" + clip + " HTTP/1.1\r\n" + host + "Host: evil.example\r\n\r\n",
   };
 
-  print("before", 0);
+  print_figures("before", 0);
   long answered = 0;
   for (long i = 0; i < total; ++i) {
     quell::testing::RawHttpClient client(port);
@@ -77,10 +50,10 @@ int main(int argc, char** argv) {
     } else if (client.exchange(malformed[(i / 2) % std::size(malformed)])) {
       ++answered;
     }
-    if ((i + 1) % std::max(1L, total / 5) == 0) print("requests", i + 1);
+    if ((i + 1) % std::max(1L, total / 5) == 0) print_figures("requests", i + 1);
   }
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  print("settled", total);
+  print_figures("settled", total);
   std::printf("answered %ld of %ld\n", answered, total);
   return 0;
 }
