@@ -16,7 +16,10 @@ std::string json_error_text(const std::exception& error) {
   return text;
 }
 
+std::string too_deep_text() { return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
+
 Outcome<json> parse_json_located(std::string_view text) {
+  if (nested_too_deep(text)) return fail(too_deep_text());
   try {
     return json::parse(text);
   } catch (const json::exception& e) {

@@ -16,4 +16,7 @@ Outcome<json> parse_json_located(std::string_view text);
 // library's tag and without the input it quotes.
 std::string json_error_text(const std::exception& error);
 
+// "JSON nested deeper than 512 levels"
+std::string too_deep_text();
+
 }  // namespace quell

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/json.h"
@@ -32,12 +33,18 @@ class CommandCall {
   bool string_list(std::string_view key, std::vector<std::string>& out);
   bool i32_list(std::string_view key, std::vector<int32_t>& out);
   bool optional_boolean(std::string_view key, std::optional<bool>& out);
-  // A value read by `reader`, which gives the value or its reader text.
+  // A value read by `reader`, which gives the value or its reader text; a
+  // record reader also gets the objects that named a key twice.
   template <class T, class Reader>
   bool custom(std::string_view key, T& out, Reader&& reader) {
     const json* v = lookup(key);
     if (!v) return false;
-    auto read = reader(*v);
+    auto read = [&] {
+      if constexpr (std::is_invocable_v<Reader, const json&, const RepeatedKeys&>)
+        return reader(*v, request_.repeated_keys);
+      else
+        return reader(*v);
+    }();
     if (!read) return fail(key, read.error());
     out = std::move(*read);
     return true;

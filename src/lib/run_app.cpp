@@ -9,6 +9,7 @@
 #include "config/embedded_assets.h"
 #include "lib/startup.h"
 #include "shell/backend.h"
+#include "sorter/render_slot.h"
 
 namespace quell::lib {
 
@@ -17,6 +18,8 @@ int native_main(const LaunchOptions& options) {
   // keep lines whole and in order.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::setvbuf(stderr, nullptr, _IOLBF, 0);
+  // Before any thread allocates: each would otherwise keep an arena.
+  sorter::bound_allocator_arenas();
   return run_app(options);
 }
 

@@ -25,6 +25,8 @@ struct CommandRequest {
   std::string name;
   // The arguments object; nullopt when the body was raw bytes.
   std::optional<json> args;
+  // The objects of `args` whose text named a key twice.
+  RepeatedKeys repeated_keys;
   AppHandle app;
   std::string window = "main";
   std::shared_ptr<Resolver> resolver;

@@ -27,6 +27,13 @@ std::string console_text(std::string_view text) { return encode_lossy(Json(std::
 
 void reject(const PageCall& call, std::string_view text) { call.resolver->reject(error_value(text)); }
 
+// Refuses a call whose body was not JSON; true when it did.
+bool refuse_unreadable(const PageCall& call) {
+  if (call.unreadable_args.empty()) return false;
+  reject(call, "invalid args for command `" + call.command + "`: " + call.unreadable_args);
+  return true;
+}
+
 bool is_event_name(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name) {
@@ -101,6 +108,26 @@ class EventArgs {
 
 }  // namespace
 
+void read_call_arguments(PageCall& call, std::string_view content_type, std::string_view body) {
+  call.unreadable_args.clear();
+  if (content_type.starts_with("application/octet-stream")) {
+    call.args = std::nullopt;
+    return;
+  }
+  if (body.empty()) {
+    call.args = json::object();
+    return;
+  }
+  auto parsed = parse_arguments(body);
+  if (!parsed) {
+    call.args = std::nullopt;
+    call.unreadable_args = parsed.error();
+    return;
+  }
+  call.args = std::move(parsed->value);
+  call.repeated_keys = std::move(parsed->repeated);
+}
+
 Invoker::Invoker(std::shared_ptr<Application> application, std::vector<std::unique_ptr<Plugin>> core_areas,
                  std::shared_ptr<const Admission> admission, std::string launch_key)
     : application_(std::move(application)),
@@ -116,7 +143,8 @@ void Invoker::invoke(PageCall&& call) const {
   }
   const AppHandle& app = application_->app;
   call.caller.origin_is_local = !call.caller.origin.empty() && call.caller.origin == app->page_origin();
-  CommandRequest request{name, std::move(call.args), app, call.caller.window, call.resolver, call.page};
+  CommandRequest request{name, std::move(call.args), std::move(call.repeated_keys), app, call.caller.window,
+                         call.resolver, call.page};
 
   if (is_plugin_key(name)) return invoke_plugin(std::move(call), std::move(request));
 
@@ -127,6 +155,7 @@ void Invoker::invoke(PageCall&& call) const {
                  console_text(name).c_str(), console_text(call.caller.origin).c_str(), console_text(call.caller.window).c_str());
     return reject(call, not_allowed_text(name));
   }
+  if (refuse_unreadable(call)) return;
   if (!application_->handler || !application_->handler(std::move(request)))
     reject(call, "Command " + name + " not found");
 }
@@ -136,6 +165,7 @@ void Invoker::invoke_plugin(PageCall&& call, CommandRequest&& request) const {
   // Admission comes before the plug-in is looked up, so an unknown plug-in
   // is refused the same way as an ungranted command.
   if (auto admitted = admission_->admit(call.caller, name); !admitted) return reject(call, admitted.error());
+  if (refuse_unreadable(call)) return;
   std::string_view rest = std::string_view(name).substr(std::string_view("plugin:").size());
   size_t bar = rest.find('|');
   if (bar == std::string_view::npos) return reject(call, "Command " + name + " not found");

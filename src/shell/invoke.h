@@ -24,6 +24,8 @@ namespace quell::shell {
 struct PageCall {
   std::string command;          // the name exactly as sent
   std::optional<json> args;     // nullopt when the body was raw bytes
+  RepeatedKeys repeated_keys;   // the objects of `args` that named a key twice
+  std::string unreadable_args;  // why the body was not JSON; empty when it was
   std::string key;              // the per-launch key as sent
   Caller caller;                // origin_is_local is decided by the Invoker
   // The sending page's listeners; null when the page has no event channel.
@@ -57,6 +59,11 @@ class Invoker {
   std::shared_ptr<const Admission> admission_;
   std::string launch_key_;
 };
+
+// Fills the arguments of `call` from a request body: raw bytes (no
+// arguments) for an octet-stream body, {} for an empty one, otherwise the
+// parsed JSON or the reason it could not be read.
+void read_call_arguments(PageCall& call, std::string_view content_type, std::string_view body);
 
 // A JSON string holding `text`, as error values travel.
 std::string error_value(std::string_view text);

@@ -73,7 +73,7 @@ struct Fixture {
     auto resolver = std::make_shared<RecordingResolver>();
     PageCall page;
     page.command = command;
-    if (!args.empty()) page.args = json::parse(args);
+    read_call_arguments(page, args.empty() ? "application/octet-stream" : "application/json", args);
     page.key = std::move(key);
     page.caller.window = std::move(window);
     page.caller.origin = std::move(origin);
@@ -238,6 +238,48 @@ TEST(Invoke, EmitFromThePageReachesEverySink) {
   // Not granted in this fixture: refused before anything is emitted.
   EXPECT_EQ(f.call("plugin:event|emit_to", R"({"event":"x"})")->error(), "Command plugin:event|emit_to not allowed by ACL");
   EXPECT_EQ(sink->seen.size(), 2u);
+}
+
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(Invoke, ABodyThatIsNotJsonIsRefusedWithTheReadersTextAndNeverQuoted) {
+  Fixture f;
+  struct Case {
+    std::string body;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"{\"password\":\"s3cret\xff\"}",
+       "parse error at line 1, column 20: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+      {"{\"password\":\"s3cret",
+       "parse error at line 1, column 20: syntax error while parsing value - invalid string: missing closing quote"},
+      {"{\"password\":\"s3cret\"} x",
+       "parse error at line 1, column 23: syntax error while parsing value - invalid literal; expected end of input"},
+      {"{\"event\":\"x\",\"payload\":" + nested(60000) + "}", "JSON nested deeper than 512 levels"},
+  };
+  for (const auto& c : cases) {
+    for (std::string command : {"get_app_version", "plugin:dialog|message", "plugin:event|emit"}) {
+      auto answer = f.call(command, c.body);
+      EXPECT_FALSE(answer->ok());
+      EXPECT_EQ(answer->error(), "invalid args for command `" + command + "`: " + c.text);
+      EXPECT_EQ(answer->error().find("s3cret"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(f.handled.empty());
+  // The unreadable body does not hide a refusal of the sender.
+  EXPECT_EQ(f.call("get_app_version", "{", "k3y", "http://evil.example")->error(), not_allowed_text("get_app_version"));
+}
+
+TEST(Invoke, DeepValuesUpToTheLimitAreEmittedAndStored) {
+  Fixture f;
+  auto sink = std::make_shared<RecordingSink>();
+  f.app->events().add_sink(sink);
+  std::string deepest = nested(kMaxJsonDepth - 1);
+  EXPECT_EQ(f.call("plugin:event|emit", "{\"event\":\"x\",\"payload\":" + deepest + "}")->text(), "null");
+  ASSERT_EQ(sink->seen.size(), 1u);
+  EXPECT_EQ(sink->seen[0].second, deepest);
+  EXPECT_FALSE(f.call("plugin:event|emit", "{\"event\":\"x\",\"payload\":" + nested(kMaxJsonDepth) + "}")->ok());
+  EXPECT_EQ(sink->seen.size(), 1u);
 }
 
 TEST(OnceResolver, DeliversTheFirstAnswerOnlyAndNeverLeavesACallHanging) {

@@ -69,8 +69,8 @@ std::optional<std::string> read_field(size_t index, const json& v, AssetItem& it
   }
 }
 
-Outcome<AssetItem> read_from_object(const json& object) {
-  if (auto repeated = duplicate_key_of(object)) return Error{"duplicate field `" + *repeated + "`"};
+Outcome<AssetItem> read_from_object(const json& object, const RepeatedKeys& repeated_keys) {
+  if (auto repeated = repeated_keys.of(object)) return Error{"duplicate field `" + *repeated + "`"};
   AssetItem item;
   std::array<bool, kKeys.size()> seen{};
   // Values are read in the object's key order and the first bad one is
@@ -128,17 +128,17 @@ Json write_asset_items(const std::vector<AssetItem>& items) {
   return out;
 }
 
-Outcome<AssetItem> read_asset_item(const json& value) {
-  if (value.is_object()) return read_from_object(value);
+Outcome<AssetItem> read_asset_item(const json& value, const RepeatedKeys& repeated) {
+  if (value.is_object()) return read_from_object(value, repeated);
   if (value.is_array()) return read_from_array(value);
   return Error{invalid_type(value, "struct AssetItem")};
 }
 
-Outcome<std::vector<AssetItem>> read_asset_items(const json& value) {
+Outcome<std::vector<AssetItem>> read_asset_items(const json& value, const RepeatedKeys& repeated) {
   if (!value.is_array()) return Error{invalid_type(value, "a sequence")};
   std::vector<AssetItem> items;
   for (const auto& element : value) {
-    auto item = read_asset_item(element);
+    auto item = read_asset_item(element, repeated);
     if (!item) return Error{item.error()};
     items.push_back(std::move(*item));
   }

@@ -32,8 +32,9 @@ Json write_asset_items(const std::vector<AssetItem>& items);
 // Reads a stack from an object (all seven keys required, others ignored) or
 // from an array of the seven values; a failure gives the reader text the
 // bridge puts after "invalid args `<key>` for command `<name>`: ".
-Outcome<AssetItem> read_asset_item(const json& value);
+// An object that `repeated` names (its text gave a key twice) is refused.
+Outcome<AssetItem> read_asset_item(const json& value, const RepeatedKeys& repeated = {});
 // An array of stacks; the first stack that fails gives the text.
-Outcome<std::vector<AssetItem>> read_asset_items(const json& value);
+Outcome<std::vector<AssetItem>> read_asset_items(const json& value, const RepeatedKeys& repeated = {});
 
 }  // namespace quell::sorter

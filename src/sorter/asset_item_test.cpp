@@ -94,9 +94,21 @@ TEST(AssetItem, AKeyGivenTwiceIsRefused) {
       R"({"id":"a","primary_path":"/p","all_exposures":["/p"],"room_label":"Main","timestamp":1,)"
       R"("asset_type":"Bracket","name":"p","room_label":"Extras"})");
   ASSERT_TRUE(parsed);
-  auto item = read_asset_item(*parsed);
+  auto item = read_asset_item(parsed->value, parsed->repeated);
   ASSERT_FALSE(item);
   EXPECT_EQ(item.error(), "duplicate field `room_label`");
+  // Inside a list, and through a command's reader.
+  auto list = parse_arguments("[" + good_object().dump() + "," + R"({"id":"b","id":"c"})" + "]");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(read_asset_items(list->value, list->repeated).error(), "duplicate field `id`");
+}
+
+TEST(AssetItem, AnExtraEmptyKeyIsIgnoredLikeAnyExtraKey) {
+  json object = good_object();
+  object[""] = "room_label";
+  auto parsed = parse_arguments(object.dump());
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(read_asset_item(parsed->value, parsed->repeated));
 }
 
 }  // namespace

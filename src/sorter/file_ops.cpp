@@ -119,6 +119,11 @@ int move_no_replace(const std::string& source, const std::string& target) {
   return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
+char* CopyBuffer::data() {
+  if (!bytes_) bytes_ = std::make_unique_for_overwrite<char[]>(kCopyChunkBytes);
+  return bytes_.get();
+}
+
 Outcome<CopyResult> copy_file_contents(const std::string& source, const std::string& target,
                                        const CopyOptions& options) {
   // Decide by the file's kind before opening it: opening a FIFO or a device
@@ -148,11 +153,14 @@ Outcome<CopyResult> copy_file_contents(const std::string& source, const std::str
   if (same_file(from, to)) return Error{"Source and target are the same file: " + target};
   if (S_ISREG(to.st_mode) && to.st_size != 0 && ::ftruncate(out.get(), 0) != 0) return os_failure(errno);
 
-  // Each chunk is copied inside the kernel when it can; otherwise through
-  // one 8 MiB buffer, allocated when first needed.
+  // Each chunk is copied inside the kernel when it can; otherwise by plain
+  // reads, the first of them into a small buffer here, so that an empty
+  // file (or one that says it is) costs no large allocation.
   bool in_kernel = S_ISREG(to.st_mode);
   uint64_t copied = 0;
-  std::vector<char> buffer;
+  CopyBuffer own;
+  CopyBuffer& buffer = options.buffer ? *options.buffer : own;
+  char first[64 * 1024];
   while (true) {
     if (options.cancelled && options.cancelled()) return Error{kCancelledText};
     ssize_t n;
@@ -171,8 +179,8 @@ Outcome<CopyResult> copy_file_contents(const std::string& source, const std::str
         return os_failure(err);
       }
     } else {
-      if (buffer.empty()) buffer.resize(kCopyChunkBytes);
-      n = ::read(in.get(), buffer.data(), buffer.size());
+      char* into = copied == 0 ? first : buffer.data();
+      n = ::read(in.get(), into, copied == 0 ? sizeof first : buffer.size());
       if (n < 0) {
         if (errno == EINTR) continue;
         int err = errno;
@@ -180,7 +188,7 @@ Outcome<CopyResult> copy_file_contents(const std::string& source, const std::str
         return os_failure(err);
       }
       if (n > 0) {
-        if (int err = write_all(out.get(), buffer.data(), static_cast<size_t>(n))) {
+        if (int err = write_all(out.get(), into, static_cast<size_t>(n))) {
           discard_partial();
           return os_failure(err);
         }

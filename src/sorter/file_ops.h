@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,20 @@ bool same_file(const struct stat& a, const struct stat& b);
 // rename(2) that never replaces an existing target. Returns 0 or errno.
 int move_no_replace(const std::string& source, const std::string& target);
 
+inline constexpr size_t kCopyChunkBytes = 8 * 1024 * 1024;
+
+// The buffer of plain reads, where the kernel cannot copy: allocated on the
+// first read that returns bytes, then reused by every file of one import.
+class CopyBuffer {
+ public:
+  char* data();
+  static constexpr size_t size() { return kCopyChunkBytes; }
+  bool allocated() const { return bytes_ != nullptr; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
 struct CopyOptions {
   // Create the target with O_EXCL (a move must not replace anything);
   // otherwise an existing target file is emptied and rewritten.
@@ -48,12 +63,13 @@ struct CopyOptions {
   std::function<bool()> cancelled;
   // Called with the byte count after each chunk is written.
   std::function<void(uint64_t)> chunk_written;
+  // Shared by the files of one import; the copy uses one of its own when null.
+  CopyBuffer* buffer = nullptr;
 };
 
 enum class CopyResult { kCopied, kSkipped };
 
 inline constexpr const char* kCancelledText = "CANCELLED";
-inline constexpr size_t kCopyChunkBytes = 8 * 1024 * 1024;
 
 // Copies the regular file `source` (links followed) to `target` in chunks of
 // up to 8 MiB (inside the kernel when it can), keeping the source's

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/console_text.h"
 #include "common/nul_check.h"
 #include "common/os_error.h"
 #include "common/utf8.h"
@@ -67,7 +68,7 @@ std::string shoot_subfolder_name(const std::string& shoot_folder, const std::str
 
 Outcome<std::string> generate_folders(const shell::PathService& paths, const std::string& output_dir,
                                       bool include_extras, bool auto_create_aerials, bool auto_create_videos) {
-  std::printf("📂 [Core] generate_folders original target: %s\n", output_dir.c_str());
+  std::printf("📂 [Core] generate_folders original target: %s\n", console_escape(output_dir).c_str());
   std::fflush(stdout);
   if (has_nul(output_dir)) return Error{"Failed to create folder: " + std::string(kNulInPathText)};
 
@@ -87,7 +88,7 @@ Outcome<std::string> generate_folders(const shell::PathService& paths, const std
     if (documents) {
       path = *documents;
       for (size_t i = names.size() >= 2 ? names.size() - 2 : 0; i < names.size(); ++i) path += "/" + names[i];
-      std::printf("📱 [Core] Mobile sandbox override! Redirecting to: %s\n", path.c_str());
+      std::printf("📱 [Core] Mobile sandbox override! Redirecting to: %s\n", console_escape(path).c_str());
       std::fflush(stdout);
     }
   }

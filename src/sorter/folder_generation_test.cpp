@@ -72,6 +72,19 @@ TEST(GenerateFolders, SandboxPathKeepsItsLastTwoNamesUnderDocuments) {
   EXPECT_EQ(children(root / "Documents/Shoot"), (std::vector<std::string>{"Extras"}));
 }
 
+// A line feed in a booking's folder name cannot forge a console line.
+TEST(GenerateFolders, ConsoleLinesEscapeTheFolderName) {
+  TempDir root;
+  FakePaths paths;
+  paths.home = root.path();
+  ::testing::internal::CaptureStdout();
+  auto made = generate_folders(paths, "MOBILE_SANDBOX/3-5-25/Shoot\n📱 [Core] forged", false, false, false);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_NE(out.find("original target: MOBILE_SANDBOX/3-5-25/Shoot\\n📱 [Core] forged\n"), std::string::npos) << out;
+}
+
 TEST(GenerateFolders, AChosenAbsoluteFolderStaysWhereItWasChosen) {
   TempDir root, chosen;
   FakePaths paths;

@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <unistd.h>
 #include <vips/vips.h>
+// After vips.h, which defines what it needs.
+#include <vips/vector.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +19,7 @@
 #include "common/os_error.h"
 #include "sorter/image_render_readers.h"
 #include "sorter/path_parts.h"
+#include "sorter/render_slot.h"
 #include "sorter/tiff_structure.h"
 
 namespace quell::sorter {
@@ -44,6 +47,10 @@ void start_vips() {
     // Every preview reads its file again; a cached load would show a
     // replaced file's old pixels.
     vips_cache_set_max(0);
+    // Run-time code generation crashed under many previews at once (in
+    // the allocation of its code memory); the plain paths are used instead.
+    vips_vector_set_enabled(FALSE);
+    vips_concurrency_set(render_workers());
     g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), keep_warning, nullptr);
   });
 }
@@ -305,6 +312,7 @@ std::string unknown_format_text(std::string_view path) {
 
 Outcome<std::vector<std::uint8_t>> render_preview_jpeg_bytes(const std::string& path, int box) {
   start_vips();
+  RenderSlot slot;
   Outcome<std::unique_ptr<FileSource>> file = FileSource::open(path);
   if (!file) return fail(file.error());
   std::optional<std::string> ext = extension(path);
@@ -326,6 +334,7 @@ Outcome<std::vector<std::uint8_t>> render_preview_jpeg_bytes(const std::string& 
 
 Outcome<std::vector<std::uint8_t>> render_jpeg_buffer(std::span<const std::uint8_t> jpeg, int box) {
   start_vips();
+  RenderSlot slot;
   last_warning.clear();
   auto open = [&](int shrink) -> Outcome<LoadedImage> {
     VipsImage* out = nullptr;

@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string_view>
 #include <thread>
 
+#include "common/console_text.h"
 #include "common/nul_check.h"
 #include "common/os_error.h"
 #include "common/utf8.h"
@@ -37,12 +39,16 @@ std::chrono::milliseconds test_chunk_pause() {
   return std::chrono::milliseconds(std::strtoul(pause, nullptr, 10));
 }
 
-// One copy_media call: its running total, start time and event target.
+// One copy_media call: its running total, start time and event target,
+// what it copied and skipped, and its read buffer.
 struct ImportRun {
   shell::App& app;
   uint64_t total_bytes = 0;
   uint64_t bytes_copied = 0;
   Clock::time_point start = Clock::now();
+  uint64_t files_copied = 0;
+  std::vector<std::string> skipped;  // FIFOs, sockets, devices and links to them
+  CopyBuffer buffer;
 
   void report(const std::string& current_file) {
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -75,6 +81,7 @@ uint64_t dir_size_walk(const std::string& folder, std::set<FolderId>& visited) {
 Status copy_file_with_progress(ImportRun& run, const std::string& source, const std::string& target) {
   std::string current_file = utf8_lossy(file_name(source).value_or(""));
   CopyOptions options;
+  options.buffer = &run.buffer;
   options.cancelled = cancel_requested;
   options.chunk_written = [&, pause = test_chunk_pause()](uint64_t n) {
     run.bytes_copied += n;
@@ -83,6 +90,8 @@ Status copy_file_with_progress(ImportRun& run, const std::string& source, const 
   };
   auto copied = copy_file_contents(source, target, options);
   if (!copied) return Error{copied.error()};
+  if (*copied == CopyResult::kSkipped) run.skipped.push_back(source);
+  else ++run.files_copied;
   return {};
 }
 
@@ -140,6 +149,17 @@ std::string target_of(const std::string& source, const std::string& destination)
   return name ? join_path(destination, *name) : destination;
 }
 
+// An import that copied nothing but skipped entries fails naming the
+// first; otherwise each skipped entry gets its console line.
+Status report_skipped(const ImportRun& run) {
+  if (run.skipped.empty()) return {};
+  if (run.files_copied == 0) return Error{"Nothing was imported: " + run.skipped.front() + " is not a regular file"};
+  for (const auto& path : run.skipped)
+    std::printf("⚠️ [Core] Skipped %s: not a regular file\n", console_escape(path).c_str());
+  std::fflush(stdout);
+  return {};
+}
+
 }  // namespace
 
 void cancel_import() { IMPORT_CANCELLED.store(true, std::memory_order_relaxed); }
@@ -181,7 +201,7 @@ Status copy_media(shell::App& app, const std::vector<std::string>& sources, cons
                                    : copy_file_with_progress(run, source, target);
     if (!copied) return copied;
   }
-  return {};
+  return report_skipped(run);
 }
 
 }  // namespace quell::sorter

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sorter/file_ops.h"
 #include "tests/support/temp_dir.h"
 
 namespace quell::sorter {
@@ -80,9 +81,36 @@ TEST_F(ImportTest, EmptySourcesAndEmptyFiles) {
   ASSERT_TRUE(copy_media(app, {}, dst / "made"));
   EXPECT_TRUE(fs::is_directory(dst / "made"));
   std::string empty = sized("empty.jpg", 0);
+  struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, empty.c_str(), times, 0), 0);
   ASSERT_TRUE(copy_media(app, {empty}, dst.path()));
   EXPECT_TRUE(fs::exists(dst / "empty.jpg"));
+  struct stat copied {};
+  ASSERT_EQ(::stat((dst / "empty.jpg").c_str(), &copied), 0);
+  EXPECT_EQ(copied.st_mtim.tv_sec, 1600000000);
   EXPECT_TRUE(sink->events.empty());
+}
+
+// The buffer of plain reads: never allocated for empty files, allocated
+// once for the files of one import that the kernel cannot copy (those
+// that say they are empty but are not, as under /proc).
+TEST_F(ImportTest, TheReadBufferIsAllocatedOnlyForBytesAndOnce) {
+  CopyBuffer buffer;
+  CopyOptions options;
+  options.buffer = &buffer;
+  for (int i = 0; i < 3; ++i) {
+    std::string empty = sized("empty" + std::to_string(i), 0);
+    ASSERT_TRUE(copy_file_contents(empty, dst / ("empty" + std::to_string(i)), options));
+  }
+  EXPECT_FALSE(buffer.allocated());
+  std::string big_status = "/proc/self/smaps";  // reports size 0, holds more than the first small read
+  ASSERT_TRUE(copy_file_contents(big_status, dst / "smaps", options));
+  EXPECT_TRUE(buffer.allocated());
+  EXPECT_GT(fs::file_size(dst / "smaps"), 64u * 1024);
+  char* first = buffer.data();
+  ASSERT_TRUE(copy_file_contents("/proc/self/status", dst / "status", options));
+  EXPECT_EQ(buffer.data(), first);
+  EXPECT_NE(read_file(dst / "status").find("Name:"), std::string::npos);
 }
 
 TEST_F(ImportTest, CancelFromTheFirstEventLeavesThePartialFile) {
@@ -144,7 +172,12 @@ TEST_F(ImportTest, SpecialFilesAreSkippedAndLinksFollowed) {
   ASSERT_EQ(::mkfifo((src / "card/pipe").c_str(), 0600), 0);
   std::string real = sized("real.jpg", 7);
   fs::create_symlink(real, src / "card/linked.jpg");
+  ::testing::internal::CaptureStdout();
   ASSERT_TRUE(copy_media(app, {src / "card", src / "card/pipe"}, dst.path()));
+  // Skipped among copied files: one console line each.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "⚠️ [Core] Skipped " + src / "card/pipe" + ": not a regular file\n⚠️ [Core] Skipped " + src / "card/pipe" +
+                ": not a regular file\n");
   EXPECT_FALSE(fs::exists(dst / "card/pipe"));
   EXPECT_FALSE(fs::exists(dst / "pipe"));
   EXPECT_EQ(read_file(dst / "card/linked.jpg"), "mmmmmmm");
@@ -153,6 +186,33 @@ TEST_F(ImportTest, SpecialFilesAreSkippedAndLinksFollowed) {
   fs::create_directories(src / "other/inside");
   fs::create_directory_symlink(src / "other/inside", src / "card/folder_link");
   EXPECT_EQ(copy_media(app, {src / "card"}, dst / "second").error(), "Is a directory (os error 21)");
+}
+
+// Nothing copied is no success: the first skipped entry is named.
+TEST_F(ImportTest, AnImportThatOnlySkippedFails) {
+  fs::create_directories(src / "card");
+  ASSERT_EQ(::mkfifo((src / "card/pipe").c_str(), 0600), 0);
+  fs::create_symlink(src / "card/pipe", src / "card/link_to_pipe");
+  struct Case {
+    std::vector<std::string> sources;
+    std::string first;
+  };
+  const Case cases[] = {
+      {{src / "card/pipe"}, src / "card/pipe"},
+      {{src / "card/link_to_pipe", "/dev/null"}, src / "card/link_to_pipe"},
+      {{"/dev/null"}, "/dev/null"},
+      {{src / "card"}, ""},  // listing order decides which comes first
+  };
+  for (const auto& c : cases) {
+    auto status = copy_media(app, c.sources, dst.path());
+    ASSERT_FALSE(status);
+    EXPECT_TRUE(status.error().starts_with("Nothing was imported: " + c.first)) << status.error();
+    EXPECT_TRUE(status.error().ends_with(" is not a regular file")) << status.error();
+  }
+  EXPECT_TRUE(sink->events.empty());
+  // An empty folder is still no failure.
+  fs::create_directories(src / "empty");
+  EXPECT_TRUE(copy_media(app, {src / "empty"}, dst.path()));
 }
 
 TEST_F(ImportTest, FailuresGiveTheSystemText) {

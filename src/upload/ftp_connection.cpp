@@ -8,6 +8,7 @@
 
 #include "shell/deployment.h"
 #include "upload/decimal.h"
+#include "upload/password_mask.h"
 
 namespace quell::upload {
 
@@ -31,7 +32,7 @@ bool starts_with_code(const std::string& line) {
 // is the server's choice and is not used.
 std::optional<uint16_t> pasv_port(const std::string& text) {
   auto digit = [&](size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
-  size_t i = 3;
+  size_t i = std::min<size_t>(3, text.size());
   while (i < text.size() && !digit(i)) ++i;
   uint64_t numbers[6];
   for (int k = 0; k < 6; ++k) {
@@ -101,6 +102,10 @@ FtpConnection::FtpConnection(Channel control, std::string host, FtpTimeouts time
 
 FtpConnection::~FtpConnection() = default;
 
+std::string FtpConnection::masked(std::string server_text) const {
+  return mask_password(std::move(server_text), password_);
+}
+
 Status FtpConnection::broken(std::string text) {
   if (!broken_) broken_ = text;
   return fail(std::move(text));
@@ -136,7 +141,7 @@ Outcome<FtpReply> FtpConnection::read_reply(Millis timeout) {
 
   auto first = next_line();
   if (!first) return Error{first.error()};
-  if (!starts_with_code(*first)) return Error{broken("the server sent a malformed reply: " + *first).error()};
+  if (!starts_with_code(*first)) return Error{broken("the server sent a malformed reply: " + masked(*first)).error()};
   FtpReply reply{std::stoi(first->substr(0, 3)), *first};
   if (first->size() > 3 && (*first)[3] == '-') {
     // A multi-line reply ends at the line that starts with its code and a
@@ -165,7 +170,7 @@ Outcome<FtpReply> FtpConnection::command(const std::string& line) {
 Outcome<FtpReply> FtpConnection::expect(const std::string& line, std::initializer_list<int> codes) {
   auto reply = command(line);
   if (!reply) return reply;
-  if (!in(reply->code, codes)) return fail(reply->text);
+  if (!in(reply->code, codes)) return fail(masked(reply->text));
   return reply;
 }
 
@@ -198,7 +203,7 @@ Outcome<uint64_t> FtpConnection::size(const std::string& name) {
   std::string value = reply->text.size() > 4 ? reply->text.substr(4) : "";
   while (!value.empty() && value.back() == ' ') value.pop_back();
   auto n = read_decimal(value);
-  if (!n) return fail("the server sent an unreadable SIZE reply: " + reply->text);
+  if (!n) return fail("the server sent an unreadable SIZE reply: " + masked(reply->text));
   return *n;
 }
 
@@ -216,7 +221,7 @@ Outcome<sockaddr_storage> FtpConnection::passive_address() {
   auto reply = expect(v6 ? "EPSV" : "PASV", {v6 ? 229 : 227});
   if (!reply) return Error{reply.error()};
   auto port = passive_port(reply->text, v6);
-  if (!port) return fail("the server sent an unreadable passive reply: " + reply->text);
+  if (!port) return fail("the server sent an unreadable passive reply: " + masked(reply->text));
   return with_port(control_.peer(), *port);
 }
 
@@ -248,7 +253,7 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::str
       // control connection in step.
       auto answer = read_reply(timeouts_.reply);
       std::string text = "TLS on the data connection failed: " + secured.error();
-      if (answer) text += " (" + answer->text + ")";
+      if (answer) text += " (" + masked(answer->text) + ")";
       return fail(text);
     }
   }
@@ -271,7 +276,7 @@ Status FtpConnection::finish_transfer(std::unique_ptr<DataConnection> data) {
   data.reset();
   auto reply = read_reply(timeout);
   if (!reply) return Error{reply.error()};
-  if (!in(reply->code, {226, 250})) return fail(reply->text);
+  if (!in(reply->code, {226, 250})) return fail(masked(reply->text));
   // The server's reply alone does not show that a store's bytes all left.
   if (stored && !ended) return ended;
   return {};
@@ -281,7 +286,7 @@ Status FtpConnection::abort_transfer(std::unique_ptr<DataConnection> data) {
   data.reset();
   auto reply = read_reply(timeouts_.reply);
   if (!reply) return Error{reply.error()};
-  if (!in(reply->code, {226, 250})) return fail(reply->text);
+  if (!in(reply->code, {226, 250})) return fail(masked(reply->text));
   return {};
 }
 
@@ -346,6 +351,7 @@ Outcome<std::unique_ptr<FtpConnection>> connect_ftp_session(const std::string& h
   if (!channel) return fail(connect_failed + channel.error());
   std::unique_ptr<FtpConnection> conn(new FtpConnection(std::move(*channel), host, options.timeouts));
   conn->tls_ = tls;
+  conn->password_ = password;
 
   if (implicit) {
     // An implicit-TLS server sends nothing in clear: handshake first.
@@ -359,7 +365,7 @@ Outcome<std::unique_ptr<FtpConnection>> connect_ftp_session(const std::string& h
     greeting = conn->read_reply(options.timeouts.reply);
   }
   if (!greeting) return fail(connect_failed + greeting.error());
-  if (greeting->code != 220) return fail(connect_failed + greeting->text);
+  if (greeting->code != 220) return fail(connect_failed + conn->masked(greeting->text));
 
   if (!plain) {
     Status upgraded = implicit ? Status{} : conn->upgrade_to_tls(*tls);

@@ -143,6 +143,8 @@ class FtpConnection {
                                                      Millis final_reply, bool* rest_refused = nullptr);
   Outcome<sockaddr_storage> passive_address();
   Status broken(std::string text);
+  // Server text fit for an error: the password masked.
+  std::string masked(std::string server_text) const;
 
   Channel control_;
   Kind kind_ = Kind::Plain;
@@ -152,6 +154,7 @@ class FtpConnection {
   std::shared_ptr<SessionTickets> tickets_ = std::make_shared<SessionTickets>();
   std::string in_;  // bytes read past the last reply line
   std::optional<std::string> broken_;
+  std::string password_;  // masked wherever server text enters an error
 };
 
 // Opens and logs in one session (the tlsMode rules: "sftp" is refused,

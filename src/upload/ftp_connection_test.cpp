@@ -258,6 +258,8 @@ TEST(ConnectFtpSession, FailuresCarryTheirStepsPrefix) {
       {"no greeting", false, scripted({.silent_greeting = true}), "explicit", "",
        "FTPS TCP Connect failed: ", "timed out after 0.5 s waiting for the server's reply", 500},
       {"USER refused", false, scripted({.refuse = {"USER"}}), "plain", "", "FTP Login failed: ", "550 USER"},
+      {"a refusal that repeats the password", false, scripted({.logins = 0, .echo_refusals = true}), "plain", "",
+       "FTP Login failed: ", "530 Login incorrect: PASS ********"},
   };
   for (const Case& c : cases) {
     if (c.vsftpd && vsftpd_missing) continue;
@@ -394,6 +396,9 @@ TEST(PassivePort, ReadsOnlyThePort) {
            {"229 Entering Extended Passive Mode (|||70000|)", true, std::nullopt},
            {"229 Entering Extended Passive Mode (||6446|)", true, std::nullopt},
            {"229 Entering Extended Passive Mode", true, std::nullopt},
+           {"", false, std::nullopt},  // shorter than a reply code (found by fuzzing)
+           {"22", false, std::nullopt},
+           {"", true, std::nullopt},
        }) {
     EXPECT_EQ(passive_port(c.text, c.extended), c.port) << c.text;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/console_text.h"
 #include "common/utf8.h"
 #include "shell/runtime.h"
 #include "upload/decimal.h"
@@ -248,7 +249,7 @@ Outcome<std::vector<FileEntry>> list_remote_entries(const std::shared_ptr<FtpSes
 
 Outcome<Json> list_ftp_files(const FtpState& state, const std::string& path, const FtpOptions& options) {
   if (Status named = check_ftp_name(path); !named) return Error{named.error()};
-  std::printf("📂 [Core] Listing files in: %s\n", path.c_str());
+  std::printf("📂 [Core] Listing files in: %s\n", console_escape(path).c_str());
   std::fflush(stdout);
   auto session = borrow_session(state);
   if (!session) return Error{session.error()};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/console_text.h"
 #include "shell/runtime.h"
 #include "upload/ftp_session.h"
 #include "upload/idle_watchdog.h"
@@ -11,8 +12,8 @@ namespace quell::upload {
 
 Outcome<std::string> connect_ftp(const shell::AppHandle& app, const FtpState& state, const ConnectRequest& request,
                                  const FtpOptions& options) {
-  std::printf("📡 [Core] Connecting to %s:%u (Mode: %s)\n", request.host.c_str(), unsigned(request.port),
-              request.tls_mode.c_str());
+  std::printf("📡 [Core] Connecting to %s:%u (Mode: %s)\n", console_escape(request.host).c_str(),
+              unsigned(request.port), console_escape(request.tls_mode).c_str());
   std::fflush(stdout);
   auto job = shell::run_blocking([request, options] {
     return connect_ftp_session(request.host, request.port, request.username, request.password, request.tls_mode,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/console_text.h"
 #include "common/nul_check.h"
 #include "common/number_text.h"
 #include "common/os_error.h"
@@ -84,7 +85,7 @@ class LocalFile {
 };
 
 void console(const std::string& line) {
-  std::printf("%s\n", line.c_str());
+  std::printf("%s\n", console_escape(line).c_str());
   std::fflush(stdout);
 }
 
@@ -374,8 +375,8 @@ Status upload_worker(const UploadJob& job) {
 
 Status upload_file_ftp(const shell::AppHandle& app, const FtpState& state, const UploadState& upload,
                        const UploadRequest& request, const TransferOptions& options) {
-  std::printf("📤 [Core] Uploading: %s -> %s (Action: %s, Limit: %s Mbps)\n", request.local_path.c_str(),
-              request.remote_target.c_str(), request.conflict_action.c_str(),
+  std::printf("📤 [Core] Uploading: %s -> %s (Action: %s, Limit: %s Mbps)\n", console_escape(request.local_path).c_str(),
+              console_escape(request.remote_target).c_str(), console_escape(request.conflict_action).c_str(),
               display_number(request.speed_limit_mbps).c_str());
   std::fflush(stdout);
   uint64_t limit = mbps_to_bytes_per_second(request.speed_limit_mbps);

@@ -323,6 +323,30 @@ TEST_F(Upload, ARefusedReconnectIsRetriedEveryFiveSecondsUntilCancelled) {
   EXPECT_EQ(lines[4], (LogLine{refused, "error"}));
 }
 
+// A server whose refusals repeat the command line: the password it echoes
+// is masked in the console, the log events and the answer.
+TEST_F(Upload, APasswordRepeatedByTheServerIsMaskedEverywhere) {
+  ScriptedServer server({.drop_stor_after = {1000}, .logins = 1, .echo_refusals = true});
+  std::string path = local.write("a.jpg", numbered_bytes(50000));
+  connect(server);
+  on_wait = [this] {
+    if (recorded_waits().size() == 2) cancel_upload(*upload_state);
+  };
+  ::testing::internal::CaptureStdout();
+  Status done = upload(request(server, path, "/", false));
+  std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().find(server.password()), std::string::npos);
+  EXPECT_EQ(out.find(server.password()), std::string::npos) << out;
+  EXPECT_NE(out.find("Reconnect failed: FTP Login failed: 530 Login incorrect: PASS ********"), std::string::npos)
+      << out;
+  auto lines = logs();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], (LogLine{"Reconnect failed: FTP Login failed: 530 Login incorrect: PASS ********. Waiting...",
+                               "error"}));
+  for (const auto& line : lines) EXPECT_EQ(line.message.find(server.password()), std::string::npos) << line.message;
+}
+
 TEST_F(Upload, ACancelDuringTheCopyEndsTheBatchAfterTheWait) {
   ScriptedServer server;
   std::string bytes = numbered_bytes(2000000);

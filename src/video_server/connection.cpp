@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/http_refusal.h"
 #include "video_server/http_date.h"
 
 namespace quell::video_server {
@@ -88,7 +89,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
       http::request_parser<http::empty_body> parser;
       parser.header_limit(kHeaderLimit);
       auto [ec, n] = co_await http::async_read_header(socket_, buffer_, parser, kTuple);
-      if (ec) break;
+      if (ec) {
+        if (auto status = read_failure_status(ec)) {
+          Reply reply = text_reply(*status);
+          reply.head.set(http::field::connection, "close");
+          reply.head.set(http::field::date, current_date());
+          co_await send(reply);
+        }
+        break;
+      }
       const Request& request = parser.get();
       // No route reads a body, so a request that carries one ends the
       // connection after its answer instead of leaving it out of step.

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "common/http_refusal.h"
 #include "video_server/stream_file.h"
 
 namespace quell::video_server {
@@ -61,7 +62,9 @@ void Router::add_cors_headers(const Request& request, Reply& reply) const {
 
 Reply Router::answer(const Request& request) const {
   Reply reply;
-  if (!host_allowed(request)) {
+  if (repeats_host_or_origin(request)) {
+    reply = text_reply(http::status::bad_request);
+  } else if (!host_allowed(request)) {
     reply = text_reply(http::status::forbidden);
   } else if (is_preflight(request)) {
     reply = text_reply(http::status::ok);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/raw_http_client.h"
 #include "tests/support/temp_dir.h"
 
 namespace quell::video_server {
@@ -92,99 +93,12 @@ Served& served() {
   return instance;
 }
 
-using Response = http::response<http::string_body>;
+using testing::RawHttpClient;
+using Response = testing::RawHttpClient::Response;
 
-// A client connection; every read gives up after five seconds, so a server
-// that hangs fails the test instead of stalling it.
-class Client {
+class Client : public RawHttpClient {
  public:
-  explicit Client(uint16_t port = served().port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval timeout{5, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    port_ = port;
-  }
-  ~Client() { close(); }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
-
-  bool connect() {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port_);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    return connected_;
-  }
-
-  void send(const std::string& raw) {
-    size_t sent = 0;
-    while (sent < raw.size()) {
-      ssize_t n = ::send(fd_, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-      ASSERT_GT(n, 0) << "send failed";
-      sent += static_cast<size_t>(n);
-    }
-  }
-
-  // Reads one answer; `head` for the answer to a HEAD request, whose
-  // Content-Length announces no body. Nothing when the answer is incomplete.
-  std::optional<Response> read(bool head = false) {
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(boost::none);
-    parser.eager(true);
-    if (head) parser.skip(true);
-    for (;;) {
-      if (!pending_.empty()) {
-        boost::system::error_code ec;
-        size_t used = parser.put(boost::asio::buffer(pending_), ec);
-        pending_.erase(0, used);
-        if (ec && ec != http::error::need_more) return std::nullopt;
-        if (parser.is_done()) return parser.release();
-        if (used > 0 && !ec) continue;
-      }
-      std::string chunk = receive(64 * 1024);
-      if (chunk.empty()) return std::nullopt;
-      pending_ += chunk;
-    }
-  }
-
-  // Up to `limit` bytes; empty when the server closed or nothing came.
-  std::string receive(size_t limit) {
-    std::string buf(limit, '\0');
-    ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
-    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return buf;
-  }
-
-  // True when the server has closed its side (end of stream, not timeout).
-  bool server_closed() {
-    if (!pending_.empty()) return false;
-    char byte;
-    return ::recv(fd_, &byte, 1, 0) == 0;
-  }
-
-  // Closes at once; with `reset` unread data is thrown away with a reset.
-  void close(bool reset = false) {
-    if (fd_ < 0) return;
-    if (reset) {
-      linger hard{1, 0};
-      ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    }
-    ::close(fd_);
-    fd_ = -1;
-  }
-
-  std::optional<Response> exchange(const std::string& raw, bool head = false) {
-    if (!connected_ && !connect()) return std::nullopt;
-    send(raw);
-    return read(head);
-  }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-  bool connected_ = false;
-  std::string pending_;
+  explicit Client(uint16_t port = served().port) : RawHttpClient(port) {}
 };
 
 std::string request_text(const std::string& method, const std::string& target,
@@ -521,7 +435,7 @@ TEST(VideoServer, AClientLeavingMidBodyLeavesNoDescriptorOpen) {
   }
 }
 
-TEST(VideoServer, ConnectionsPersistUnlessAskedToClose) {
+TEST(VideoServer, ConnectionsPersistUnlessAskedToCloseOrUnreadable) {
   Served& s = served();
   const std::string target = stream_target(s.clip);
   struct Case {
@@ -537,6 +451,19 @@ TEST(VideoServer, ConnectionsPersistUnlessAskedToClose) {
       {"1.0 by default", "GET " + target + " HTTP/1.0\r\n" + host + "\r\n", 200, true},
       {"1.0 keep-alive", "GET " + target + " HTTP/1.0\r\n" + host + "Connection: keep-alive\r\n\r\n", 200, false},
       {"a request body", "POST " + target + " HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 405, true},
+      // Requests the server cannot or will not read get a status, then the
+      // connection ends; a second Host or Origin is never taken on trust.
+      {"header block over 16 KB", "GET " + target + " HTTP/1.1\r\n" + host + "X-Pad: " + std::string(17000, 'a') +
+                                      "\r\n\r\n", 431, true},
+      {"space in the target", "GET /stream?path=/a b HTTP/1.1\r\n" + host + "\r\n", 400, true},
+      {"garbage request line", "\x01\x02garbage\r\n\r\n", 400, true},
+      {"HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 400, true},
+      {"length over the limit", "POST " + target + " HTTP/1.1\r\n" + host + "Content-Length: 99999999999\r\n\r\n",
+       413, true},
+      {"bad length", "GET " + target + " HTTP/1.1\r\n" + host + "Content-Length: 12x\r\n\r\n", 400, true},
+      {"second Host", "GET " + target + " HTTP/1.1\r\n" + host + "Host: attacker.example\r\n\r\n", 400, false},
+      {"second Origin", "GET " + target + " HTTP/1.1\r\n" + host + "Origin: " + kOrigin +
+                            "\r\nOrigin: http://attacker.example\r\n\r\n", 400, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -152,6 +152,7 @@ ScriptedServer::ScriptedServer(ScriptedOptions options) {
   for (const auto& c : options.refuse_once) argv.insert(argv.end(), {"--refuse-once", c});
   for (uint64_t n : options.drop_stor_after) argv.insert(argv.end(), {"--drop-stor-after", std::to_string(n)});
   if (options.logins >= 0) argv.insert(argv.end(), {"--logins", std::to_string(options.logins)});
+  if (options.echo_refusals) argv.push_back("--echo-refusals");
 
   process_ = std::make_unique<ChildProcess>(argv, output, std::vector<std::string>{"QUELL_FTP_PASSWORD=" + password_});
   bool up = eventually([&] { return fs::exists(port_file) || !process_->running(); }, 15s);

@@ -60,6 +60,7 @@ struct ScriptedOptions {
   // the data connection is dropped (426).
   std::vector<uint64_t> drop_stor_after{};
   int logins = -1;  // logins accepted before every later one is refused (530); -1: all
+  bool echo_refusals = false;  // refusals repeat the command line, the password included
 };
 
 class ScriptedServer : public TestFtpServer {

@@ -42,6 +42,8 @@ def main():
                     help="keep this many bytes of the next STOR, then drop its data connection (426); "
                          "each value serves one STOR, in order")
     ap.add_argument("--logins", type=int, help="accept only this many logins; later ones get 530")
+    ap.add_argument("--echo-refusals", action="store_true",
+                    help="refusals repeat the whole command line, the password included")
     args = ap.parse_args()
 
     password = os.environ["QUELL_FTP_PASSWORD"]
@@ -114,7 +116,7 @@ def main():
             if cmd in args.stall:
                 return
             if cmd in args.refuse:
-                self.respond("550 %s refused by the test server." % cmd)
+                self.respond("550 %s refused by the test server." % (line if args.echo_refusals else cmd))
                 return
             if cmd in faults["refuse_once"]:
                 faults["refuse_once"].remove(cmd)
@@ -123,7 +125,8 @@ def main():
             if cmd == "PASS" and args.logins is not None:
                 faults["logins"] += 1
                 if faults["logins"] > args.logins:
-                    self.respond("530 Login refused by the test server.")
+                    self.respond("530 Login incorrect: %s" % line if args.echo_refusals
+                                 else "530 Login refused by the test server.")
                     return
             super().pre_process_command(line, cmd, arg)
 

@@ -47,7 +47,12 @@ shell::CommandRequest make_request(const std::string& name, const std::string& a
                                    std::shared_ptr<RecordingResolver> resolver, shell::AppHandle app) {
   shell::CommandRequest request;
   request.name = name;
-  if (!args.empty()) request.args = parse_arguments(args);
+  if (!args.empty()) {
+    if (auto parsed = parse_arguments(args)) {
+      request.args = std::move(parsed->value);
+      request.repeated_keys = std::move(parsed->repeated);
+    }
+  }
   request.app = app ? app : std::make_shared<shell::App>();
   request.resolver = std::move(resolver);
   return request;

@@ -32,7 +32,7 @@ class Store : public Resource {
       entries_ = defaults_;
       return {};
     }
-    Json parsed = Json::parse(*text, nullptr, false);
+    Json parsed = nested_too_deep(*text) ? Json(nullptr) : Json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
       return Error{"failed to load store " + name_ + ": the file is not a JSON object"};
     entries_ = std::move(parsed);

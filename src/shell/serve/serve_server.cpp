@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/http_refusal.h"
 #include "config/asset_server.h"
 #include "shell/page_bridge.h"
 #include "shell/runtime.h"
@@ -32,6 +33,7 @@ namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Request = http::request<http::string_body>;
+using RequestHead = http::request<http::empty_body>;
 using Response = http::response<http::string_body>;
 
 namespace {
@@ -42,26 +44,31 @@ constexpr std::string_view kEventsPath = "/events";
 constexpr std::string_view kIpcPrefix = "/ipc/";
 constexpr std::string_view kTestEmitPath = "/__quell/test/emit";
 // Large enough for files the page writes through the fs plug-in.
-constexpr uint64_t kBodyLimit = 256ull * 1024 * 1024;
+constexpr uint64_t kCommandBodyLimit = 256ull * 1024 * 1024;
+constexpr uint64_t kTestEmitBodyLimit = 1024 * 1024;
+constexpr size_t kHeaderLimit = 16 * 1024;
 // A page that fetched its start script but never opened its event socket
 // is forgotten after this long.
 constexpr auto kUnconnectedPageLife = std::chrono::minutes(2);
 // The page sends only answers over its socket (a list of chosen paths at most).
 constexpr size_t kAnswerFrameLimit = 4 * 1024 * 1024;
 
-std::optional<std::string_view> header_of(const Request& request, http::field field) {
+template <class Message>
+std::optional<std::string_view> header_of(const Message& request, http::field field) {
   auto it = request.find(field);
   if (it == request.end()) return std::nullopt;
   return std::string_view(it->value().data(), it->value().size());
 }
 
-std::optional<std::string_view> header_of(const Request& request, std::string_view name) {
+template <class Message>
+std::optional<std::string_view> header_of(const Message& request, std::string_view name) {
   auto it = request.find(beast::string_view(name.data(), name.size()));
   if (it == request.end()) return std::nullopt;
   return std::string_view(it->value().data(), it->value().size());
 }
 
-Response make_response(const Request& request, http::status status, std::string_view type, std::string body) {
+template <class Message>
+Response make_response(const Message& request, http::status status, std::string_view type, std::string body) {
   Response response{status, request.version()};
   response.set(http::field::server, "Quellstone");
   response.set(http::field::content_type, beast::string_view(type.data(), type.size()));
@@ -74,11 +81,12 @@ Response make_response(const Request& request, http::status status, std::string_
   return response;
 }
 
-Response refusal(const Request& request, http::status status, std::string text) {
+template <class Message>
+Response refusal(const Message& request, http::status status, std::string text) {
   return make_response(request, status, "text/plain; charset=utf-8", std::move(text) + "\n");
 }
 
-Response redirect_home(const Request& request, const std::string* cookie) {
+Response redirect_home(const RequestHead& request, const std::string* cookie) {
   Response response = make_response(request, http::status::see_other, "text/plain; charset=utf-8", "");
   response.set(http::field::location, "/");
   if (cookie) response.set(http::field::set_cookie, *cookie);
@@ -241,9 +249,11 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
   std::shared_ptr<PageRequests> requests = std::make_shared<PageRequests>();
   bool test_hooks;
 
-  // Refusal or redirect of a request that may not go further; nullopt when
-  // it is admitted.
-  std::optional<Response> screen(const Request& request) {
+  // Refusal or redirect of a request that may not go further, decided from
+  // its header block alone; nullopt when it is admitted.
+  std::optional<Response> screen(const RequestHead& request) {
+    if (repeats_host_or_origin(request))
+      return refusal(request, http::status::bad_request, "Bad request: Host and Origin are sent once");
     std::string_view target(request.target().data(), request.target().size());
     auto verdict = gate->check({target, header_of(request, http::field::host).value_or(""),
                                 header_of(request, http::field::origin), header_of(request, http::field::cookie)});
@@ -299,15 +309,7 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
   net::awaitable<Response> command(const Request& request, std::string_view name) {
     PageCall call;
     call.command = uri_decode(name);
-    auto type = header_of(request, http::field::content_type).value_or("");
-    if (type.starts_with("application/octet-stream")) {
-      call.args = std::nullopt;
-    } else if (request.body().empty()) {
-      call.args = json::object();
-    } else {
-      auto parsed = parse_arguments(request.body());
-      if (parsed) call.args = std::move(*parsed);
-    }
+    read_call_arguments(call, header_of(request, http::field::content_type).value_or(""), request.body());
     call.key = std::string(header_of(request, kKeyHeader).value_or(""));
     call.caller.origin = gate->origin();
     if (auto page = header_of(request, kPageHeader)) {
@@ -331,8 +333,16 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
     co_return response;
   }
 
+  // The body bytes an admitted request may bring: only POST routes take one.
+  uint64_t body_limit_of(const RequestHead& request) const {
+    if (request.method() != http::verb::post) return 0;
+    std::string_view path = target_path(std::string_view(request.target().data(), request.target().size()));
+    if (path.starts_with(kIpcPrefix)) return kCommandBodyLimit;
+    if (path == kTestEmitPath && test_hooks) return kTestEmitBodyLimit;
+    return 0;
+  }
+
   net::awaitable<Response> answer(const Request& request) {
-    if (auto refused = screen(request)) co_return std::move(*refused);
     std::string_view target(request.target().data(), request.target().size());
     std::string_view path = target_path(target);
     auto method = request.method();
@@ -390,35 +400,70 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
     pages.drop(*page);
   }
 
+  // Admission is decided from the header block before any body byte is
+  // read; a body is read only for an admitted route, within its limit.
   net::awaitable<void> connection(tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
-      http::request_parser<http::string_body> parser;
-      parser.body_limit(kBodyLimit);
+      http::request_parser<http::empty_body> head;
+      head.header_limit(kHeaderLimit);
+      head.body_limit(boost::none);  // each route's limit is applied below
       stream.expires_after(std::chrono::seconds(120));
-      auto [read_error, n] = co_await http::async_read(stream, buffer, parser, kAwait);
-      if (read_error) break;
+      auto [head_error, head_bytes] = co_await http::async_read_header(stream, buffer, head, kAwait);
+      if (head_error) {
+        co_await refuse_unreadable(stream, head_error);
+        break;
+      }
+      const RequestHead& header = head.get();
+      std::optional<Response> refused = screen(header);
+      uint64_t limit = body_limit_of(header);
+      if (!refused && limit > 0 && head.content_length().value_or(0) > limit)
+        refused = refusal(header, http::status::payload_too_large, "The body is too large");
+      if (refused) {
+        // An unread body would be taken for the next request.
+        if (!head.is_done() || websocket::is_upgrade(header)) refused->keep_alive(false);
+        auto [write_error, written] = co_await http::async_write(stream, *refused, kAwait);
+        if (write_error || !refused->keep_alive()) break;
+        continue;
+      }
+      http::request_parser<http::string_body> parser(std::move(head));
+      // A route that takes no body is answered from its header block.
+      bool body_unread = !parser.is_done() && limit == 0;
+      if (!parser.is_done() && limit > 0) {
+        parser.body_limit(limit);
+        auto [body_error, body_bytes] = co_await http::async_read(stream, buffer, parser, kAwait);
+        if (body_error) {
+          co_await refuse_unreadable(stream, body_error);
+          break;
+        }
+      }
       Request request = parser.release();
       std::string_view target(request.target().data(), request.target().size());
       if (websocket::is_upgrade(request) && target_path(target) == kEventsPath) {
-        if (auto refused = screen(request)) {
-          refused->keep_alive(false);  // the connection ends here
-          co_await http::async_write(stream, *refused, kAwait);
-          break;
-        }
         co_await events(std::move(stream), std::move(request));
         co_return;
       }
       // A command may run for minutes (an upload): no read deadline meanwhile.
       stream.expires_never();
       Response response = co_await answer(request);
+      if (body_unread) response.keep_alive(false);
       stream.expires_after(std::chrono::seconds(120));
       auto [write_error, written] = co_await http::async_write(stream, response, kAwait);
       if (write_error || !response.keep_alive()) break;
     }
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+  // Answers a request that could not be read with its status; the
+  // connection then ends.
+  net::awaitable<void> refuse_unreadable(beast::tcp_stream& stream, const beast::error_code& error) {
+    auto status = read_failure_status(error);
+    if (!status) co_return;
+    Response answer = refusal(RequestHead{}, *status, std::string(http::obsolete_reason(*status)));
+    answer.keep_alive(false);
+    co_await http::async_write(stream, answer, kAwait);
   }
 
   net::awaitable<void> accept_loop() {

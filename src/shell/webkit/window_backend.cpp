@@ -181,14 +181,6 @@ class WindowEventSink : public EventSink {
   WindowState* state_;
 };
 
-std::optional<json> read_arguments(std::string_view content_type, const std::string& body) {
-  if (content_type.starts_with("application/octet-stream")) return std::nullopt;
-  if (body.empty()) return json::object();
-  auto parsed = parse_arguments(body);
-  if (!parsed) return std::nullopt;
-  return std::move(*parsed);
-}
-
 std::string read_body(WebKitURISchemeRequest* request) {
   std::string body;
   GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
@@ -255,7 +247,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   if (name.starts_with("/")) name.remove_prefix(1);
   PageCall call;
   call.command = uri_decode(name);
-  call.args = read_arguments(header("Content-Type"), read_body(request));
+  read_call_arguments(call, header("Content-Type"), read_body(request));
   call.key = header(kKeyHeader);
   // The engine sets Origin on this cross-origin request; the page cannot.
   call.caller.origin = header("Origin");
