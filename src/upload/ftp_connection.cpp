@@ -14,59 +14,12 @@ namespace quell::upload {
 
 namespace {
 
-constexpr size_t kMaxReplyLine = 8192;
-constexpr size_t kMaxReply = 65536;
 constexpr size_t kMaxListing = 64u << 20;
 constexpr int kMaxPreliminaryGreetings = 5;
 
 bool in(int code, std::initializer_list<int> codes) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
-
-bool starts_with_code(const std::string& line) {
-  return line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-         std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]));
-}
-
-// The port of "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)". The address
-// is the server's choice and is not used.
-std::optional<uint16_t> pasv_port(const std::string& text) {
-  auto digit = [&](size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
-  size_t i = std::min<size_t>(3, text.size());
-  while (i < text.size() && !digit(i)) ++i;
-  uint64_t numbers[6];
-  for (int k = 0; k < 6; ++k) {
-    size_t j = i;
-    while (digit(j)) ++j;
-    auto n = read_decimal(std::string_view(text).substr(i, j - i));
-    if (!n || *n > 255) return std::nullopt;
-    numbers[k] = *n;
-    if (k < 5 && (j >= text.size() || text[j] != ',')) return std::nullopt;
-    i = j + 1;
-  }
-  return static_cast<uint16_t>(numbers[4] * 256 + numbers[5]);
-}
-
-// The port of "229 Entering Extended Passive Mode (|||port|)".
-std::optional<uint16_t> epsv_port(const std::string& text) {
-  auto open = text.find('(');
-  if (open == std::string::npos || open + 5 > text.size()) return std::nullopt;
-  char d = text[open + 1];
-  if (text[open + 2] != d || text[open + 3] != d) return std::nullopt;
-  auto end = text.find(d, open + 4);
-  if (end == std::string::npos) return std::nullopt;
-  auto n = read_decimal(std::string_view(text).substr(open + 4, end - open - 4));
-  if (!n || *n == 0 || *n > 65535) return std::nullopt;
-  return static_cast<uint16_t>(*n);
-}
-
-}  // namespace
-
-std::optional<uint16_t> passive_port(const std::string& reply_text, bool extended) {
-  return extended ? epsv_port(reply_text) : pasv_port(reply_text);
-}
-
-namespace {
 
 bool is_ipv6_peer(const sockaddr_storage& peer) {
   if (peer.ss_family != AF_INET6) return false;
@@ -139,22 +92,8 @@ Outcome<FtpReply> FtpConnection::read_reply(Millis timeout) {
     }
   };
 
-  auto first = next_line();
-  if (!first) return Error{first.error()};
-  if (!starts_with_code(*first)) return Error{broken("the server sent a malformed reply: " + masked(*first)).error()};
-  FtpReply reply{std::stoi(first->substr(0, 3)), *first};
-  if (first->size() > 3 && (*first)[3] == '-') {
-    // A multi-line reply ends at the line that starts with its code and a
-    // space (or the bare code).
-    std::string code = first->substr(0, 3);
-    for (;;) {
-      auto line = next_line();
-      if (!line) return Error{line.error()};
-      reply.text += "\n" + *line;
-      if (reply.text.size() > kMaxReply) return Error{broken("the server sent a reply that is too long").error()};
-      if (line->compare(0, 3, code) == 0 && (line->size() == 3 || (*line)[3] == ' ')) break;
-    }
-  }
+  auto reply = assemble_reply(next_line, [this](std::string text) { return masked(std::move(text)); });
+  if (!reply && !broken_) return Error{broken(reply.error()).error()};
   return reply;
 }
 

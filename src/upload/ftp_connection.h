@@ -12,6 +12,7 @@
 #include "common/outcome.h"
 #include "upload/clock.h"
 #include "upload/ftp_channel.h"
+#include "upload/ftp_reply.h"
 #include "upload/tls_client.h"
 
 namespace quell::upload {
@@ -39,16 +40,7 @@ FtpOptions ftp_options();
 // would end the command line and start another.
 Status check_ftp_name(std::string_view name);
 
-// The port of a PASV reply (227, "(h1,h2,h3,h4,p1,p2)") or, when
-// `extended`, of an EPSV reply (229, "(|||port|)"); nothing when unreadable.
-// The address a PASV reply names is never used.
-std::optional<uint16_t> passive_port(const std::string& reply_text, bool extended);
 
-// One server reply: its code and every line of it, joined by "\n".
-struct FtpReply {
-  int code = 0;
-  std::string text;
-};
 
 // One passive data connection of a transfer (LIST, STOR or RETR),
 // protected when the control connection is Secure. Reads and writes fail
