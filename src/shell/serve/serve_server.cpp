@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "config/asset_server.h"
+#include "common/percent_decoding.h"
 #include "shell/page_bridge.h"
 #include "shell/runtime.h"
 #include "shell/main_thread.h"
@@ -294,7 +295,7 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
 
   net::awaitable<Response> command(const Request& request, std::string_view name) {
     PageCall call;
-    call.command = uri_decode(name);
+    call.command = percent_decode(name);
     auto type = header_of(request, http::field::content_type).value_or("");
     if (type.starts_with("application/octet-stream")) {
       call.args = std::nullopt;
