@@ -151,6 +151,7 @@ ScriptedServer::ScriptedServer(ScriptedOptions options) {
   if (options.silent_greeting) argv.push_back("--silent-greeting");
   for (const auto& c : options.refuse_once) argv.insert(argv.end(), {"--refuse-once", c});
   for (uint64_t n : options.drop_stor_after) argv.insert(argv.end(), {"--drop-stor-after", std::to_string(n)});
+  for (const auto& c : options.hang_up) argv.insert(argv.end(), {"--hang-up", c});
   if (options.logins >= 0) argv.insert(argv.end(), {"--logins", std::to_string(options.logins)});
 
   process_ = std::make_unique<ChildProcess>(argv, output, std::vector<std::string>{"QUELL_FTP_PASSWORD=" + password_});

@@ -60,6 +60,9 @@ struct ScriptedOptions {
   // the data connection is dropped (426).
   std::vector<uint64_t> drop_stor_after{};
   int logins = -1;  // logins accepted before every later one is refused (530); -1: all
+  // "CMD n": the nth use of CMD (over all sessions) closes the control
+  // connection unanswered, as a lost link does.
+  std::vector<std::string> hang_up{};
 };
 
 class ScriptedServer : public TestFtpServer {
