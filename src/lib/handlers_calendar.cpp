@@ -1,5 +1,6 @@
 // Google sign-in, calendar and safety-tier commands.
 #include <chrono>
+#include <memory>
 
 #include "calendar_availability/availability_edits.h"
 #include "calendar_availability/calendar_queries.h"
@@ -102,7 +103,9 @@ void handle_start_oauth_loopback(CommandCall& call) {
   if (!call.string("authUrl", auth_url)) return call.reject_args();
   LoopbackOptions options;
   options.open_url = [app = call.app()](const std::string& url) { return app->open_url(url); };
-  call.answer(start_oauth_loopback(auth_url, options));
+  // The wait holds no worker: the call is answered when the listener ends.
+  auto pending = std::make_shared<CommandCall>(std::move(call));
+  start_oauth_loopback(auth_url, options, [pending](Outcome<std::string> result) { pending->answer(result); });
 }
 
 }  // namespace quell::lib
