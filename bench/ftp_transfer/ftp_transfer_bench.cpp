@@ -141,8 +141,12 @@ class Ours {
     options_.ftp.timeouts.data = std::chrono::milliseconds(60000);
     options_.ftp.timeouts.final_reply = std::chrono::milliseconds(120000);
     if (peer.security == Security::Tls12) options_.ftp.tls_max_version = TLS1_2_VERSION;
-    auto up = connect_ftp(app_, *state_, ftp::request_for(peer.server, peer.mode()), options_.ftp);
-    if (!up) throw std::runtime_error("connect: " + up.error());
+    connect();
+  }
+  // A slow curl run can leave our session idle long enough for the idle
+  // watchdog to drop it; it is opened again before ours is timed.
+  void connect_if_dropped() {
+    if (auto held = is_connected(*state_); !held || !*held) connect();
   }
   ~Ours() { (void)disconnect_ftp(*state_); }
 
@@ -167,6 +171,11 @@ class Ours {
   void mkdir(const std::string& remote) { (void)ftp_make_directory(*state_, remote, options_.ftp); }
 
  private:
+  void connect() {
+    auto up = connect_ftp(app_, *state_, ftp::request_for(peer_.server, peer_.mode()), options_.ftp);
+    if (!up) throw std::runtime_error("connect: " + up.error());
+  }
+
   const Peer& peer_;
   quell::shell::AppHandle app_ = std::make_shared<quell::shell::App>();  // events built, no page listens
   std::shared_ptr<FtpState> state_ = FtpState::create();
@@ -189,7 +198,8 @@ void print_rows(const std::vector<Row>& rows) {
   }
   report(
       "goal: every row at least 1.00 of curl, both clients at the same TLS version; the last rows put ours\n"
-      "as shipped (TLS 1.3) beside curl at TLS 1.2. Under TLS curl fetches the tree without SIZE (with SIZE\n"
+      "as shipped (TLS 1.3) beside curl at TLS 1.2. vsftpd requires TLS session reuse except at 1.3, where\n"
+      "curl could not store more than a file or two with it. Under TLS curl fetches the tree without SIZE (with SIZE\n"
       "it waits 200 ms a file on vsftpd); ours sends CWD, PASV and STOR for every uploaded file and CWD, SIZE,\n"
       "PASV and RETR for every downloaded one.\n");
 }
@@ -223,7 +233,11 @@ void throughput(int rounds, Scope scope) {
   for (Security security : {Security::Clear, Security::Tls12, Security::Tls13}) {
     if (!scope.covers(security)) continue;
     const bool tls = security != Security::Clear;
-    ftp::Vsftpd server(tls ? ftp::Tls::Explicit : ftp::Tls::None);
+    // curl resumes a TLS 1.3 session on one data connection only, and
+    // vsftpd refuses the next ones when it requires reuse: at 1.3 both
+    // clients meet a vsftpd that does not (ours still resumes every time).
+    ftp::Vsftpd server(tls ? ftp::Tls::Explicit : ftp::Tls::None, ftp::test_certificates().server,
+                       security != Security::Tls13);
     std::string netrc =
         work.write("netrc", "machine 127.0.0.1 login " + server.user() + " password " + server.password() + "\n");
     chmod(netrc.c_str(), 0600);
@@ -251,11 +265,13 @@ void throughput(int rounds, Scope scope) {
       fs::remove_all(work / "curl-down");
       fs::create_directories(work / "ours-down");
       fs::create_directories(work / "curl-down");
+      ours.connect_if_dropped();
       ours.mkdir(remote + "/ours");
 
       // Our call, then curl with `args`, each timed.
       auto both = [&](std::vector<double>& ours_runs, std::vector<double>& curl_runs, const std::function<void()>& call,
                       std::vector<std::string> args, const char* what) {
+        ours.connect_if_dropped();
         auto t = Clock::now();
         call();
         ours_runs.push_back(seconds_since(t));

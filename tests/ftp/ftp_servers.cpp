@@ -189,7 +189,7 @@ std::optional<std::string> Vsftpd::unavailable() {
   return std::nullopt;
 }
 
-Vsftpd::Vsftpd(Tls tls, CertificatePair certificate) {
+Vsftpd::Vsftpd(Tls tls, CertificatePair certificate, bool require_reuse) {
   user_ = kTestUser;
   password_ = test_user_password();
   // Sessions run as the test user: it must reach and write its folder.
@@ -230,7 +230,7 @@ Vsftpd::Vsftpd(Tls tls, CertificatePair certificate) {
                                   "rsa_cert_file=" + certificate.cert,
                                   "rsa_private_key_file=" + certificate.key,
                                   "ssl_ciphers=HIGH",
-                                  "require_ssl_reuse=YES",
+                                  std::string("require_ssl_reuse=") + (require_reuse ? "YES" : "NO"),
                                   "allow_anon_ssl=NO",
                                   "force_local_logins_ssl=NO",
                                   "force_local_data_ssl=NO",

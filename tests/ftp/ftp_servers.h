@@ -84,8 +84,9 @@ class Vsftpd : public TestFtpServer {
   // Why vsftpd cannot run on this machine, or nothing when it can.
   static std::optional<std::string> unavailable();
   // Tls::None turns TLS off (AUTH TLS is refused); Explicit also admits
-  // clear sessions.
-  explicit Vsftpd(Tls tls, CertificatePair certificate = test_certificates().server);
+  // clear sessions. TLS data connections must resume the control
+  // connection's session unless `require_reuse` is false.
+  explicit Vsftpd(Tls tls, CertificatePair certificate = test_certificates().server, bool require_reuse = true);
   std::string log_text() const override;
   std::string remote_root() const override { return root_; }
 
