@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/hex_digit.h"
+#include "common/percent_decoding.h"
 #include "config/asset_codec.h"
 
 namespace quell::config {
@@ -20,17 +20,7 @@ constexpr std::string_view kStartPage = "/index.html";
 // decoded, exactly one leading "/" and no trailing one ("" is the root).
 std::string table_key(std::string_view path) {
   path = path.substr(0, path.find_first_of("?#"));
-  std::string decoded;
-  for (size_t i = 0; i < path.size(); ++i) {
-    int high = -1, low = -1;
-    if (path[i] == '%' && i + 2 < path.size() && (high = hex_digit_value(path[i + 1])) >= 0 &&
-        (low = hex_digit_value(path[i + 2])) >= 0) {
-      decoded += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += path[i];
-    }
-  }
+  std::string decoded = percent_decode(path);
   size_t first = decoded.find_first_not_of('/');
   if (first == std::string::npos) return "";
   size_t last = decoded.find_last_not_of('/');

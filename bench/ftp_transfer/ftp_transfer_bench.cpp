@@ -1,11 +1,13 @@
 // FTP transfers of the upload worker and the download beside curl doing the
 // same transfers to the same vsftpd on loopback, in clear and with
-// explicit TLS; the live throttle at 8 and 80 Mbps; and a soak run of
-// uploads whose data connections drop at random offsets.
+// explicit TLS at 1.2 and at 1.3 (both clients at the same version); the
+// live throttle at 8 and 80 Mbps; and a soak run of uploads whose data
+// connections drop at random offsets.
 //
-// Usage: ftp_transfer_bench [throughput|throttle|soak|all] [rounds] [big|tree] [clear|tls]
+// Usage: ftp_transfer_bench [throughput|throttle|soak|all] [rounds] [big|tree] [clear|tls12|tls13]
 // Needs root (vsftpd sessions), vsftpd, curl and python3-pyftpdlib.
 #include <fcntl.h>
+#include <openssl/ssl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,21 +107,29 @@ int run_curl(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// How both clients talk to the server: in clear, or explicit TLS capped at
+// one version.
+enum class Security { Clear, Tls12, Tls13 };
+
+const char* security_name(Security s) {
+  return s == Security::Clear ? "clear" : s == Security::Tls12 ? "TLS 1.2" : "TLS 1.3";
+}
+
 struct Peer {
   ftp::Vsftpd& server;
-  bool tls;
+  Security security;
   std::string netrc;  // the login for curl, never on its command line
 
-  std::string mode() const { return tls ? "explicit" : "plain"; }
+  bool tls() const { return security != Security::Clear; }
+  std::string mode() const { return tls() ? "explicit" : "plain"; }
   std::string url(const std::string& relative) const {
     return "ftp://127.0.0.1:" + std::to_string(server.port()) + "/" + relative;
   }
   std::vector<std::string> curl_base() const {
     std::vector<std::string> a = {"-sS", "--fail", "--netrc-file", netrc, "--ftp-pasv"};
-    // vsftpd wants each data connection to resume the control connection's
-    // TLS session; curl manages that across many transfers only with TLS
-    // 1.2 session ids (a TLS 1.3 ticket serves it once).
-    if (tls) a.insert(a.end(), {"--ssl-reqd", "--tls-max", "1.2", "--cacert", ftp::test_certificates().ca_file});
+    if (tls()) a.insert(a.end(), {"--ssl-reqd", "--cacert", ftp::test_certificates().ca_file});
+    if (security == Security::Tls12) a.insert(a.end(), {"--tlsv1.2", "--tls-max", "1.2"});
+    if (security == Security::Tls13) a.insert(a.end(), {"--tlsv1.3", "--tls-max", "1.3"});
     return a;
   }
 };
@@ -130,8 +140,13 @@ class Ours {
     options_.ftp = ftp::test_options();
     options_.ftp.timeouts.data = std::chrono::milliseconds(60000);
     options_.ftp.timeouts.final_reply = std::chrono::milliseconds(120000);
-    auto up = connect_ftp(app_, *state_, ftp::request_for(peer.server, peer.mode()), options_.ftp);
-    if (!up) throw std::runtime_error("connect: " + up.error());
+    if (peer.security == Security::Tls12) options_.ftp.tls_max_version = TLS1_2_VERSION;
+    connect();
+  }
+  // A slow curl run can leave our session idle long enough for the idle
+  // watchdog to drop it; it is opened again before ours is timed.
+  void connect_if_dropped() {
+    if (auto held = is_connected(*state_); !held || !*held) connect();
   }
   ~Ours() { (void)disconnect_ftp(*state_); }
 
@@ -156,6 +171,11 @@ class Ours {
   void mkdir(const std::string& remote) { (void)ftp_make_directory(*state_, remote, options_.ftp); }
 
  private:
+  void connect() {
+    auto up = connect_ftp(app_, *state_, ftp::request_for(peer_.server, peer_.mode()), options_.ftp);
+    if (!up) throw std::runtime_error("connect: " + up.error());
+  }
+
   const Peer& peer_;
   quell::shell::AppHandle app_ = std::make_shared<quell::shell::App>();  // events built, no page listens
   std::shared_ptr<FtpState> state_ = FtpState::create();
@@ -177,18 +197,20 @@ void print_rows(const std::vector<Row>& rows) {
     report("%-34s %12.1f %12.1f %10.2f\n", r.what.c_str(), ours, curl, ours / curl);
   }
   report(
-      "goal: the 512 MiB file at least 0.90 of curl; the small-file tree is shown beside curl.\n"
-      "curl runs TLS 1.2 (it resumes vsftpd's TLS 1.3 session on one data connection only) and, under TLS,\n"
-      "fetches the tree without SIZE (with SIZE it waits 200 ms a file on vsftpd); ours sends CWD, SIZE,\n"
-      "CWD, PASV and STOR or RETR for every file.\n");
+      "goal: every row at least 1.00 of curl, both clients at the same TLS version; the last rows put ours\n"
+      "as shipped (TLS 1.3) beside curl at TLS 1.2. vsftpd requires TLS session reuse except at 1.3, where\n"
+      "curl could not store more than a file or two with it. Under TLS curl fetches the tree without SIZE (with SIZE\n"
+      "it waits 200 ms a file on vsftpd); ours sends CWD, PASV and STOR for every uploaded file and CWD, SIZE,\n"
+      "PASV and RETR for every downloaded one.\n");
 }
 
 // One file of 512 MiB and 2,000 small files in 20 folders, uploaded and
 // downloaded by both clients; rounds take turns and medians count.
 // What a throughput run covers; everything unless narrowed on the command
-// line ("big", "tree", "clear", "tls").
+// line ("big", "tree", "clear", "tls12", "tls13", "tls" for both).
 struct Scope {
-  bool big = true, tree = true, clear = true, tls = true;
+  bool big = true, tree = true, clear = true, tls12 = true, tls13 = true;
+  bool covers(Security s) const { return s == Security::Clear ? clear : s == Security::Tls12 ? tls12 : tls13; }
 };
 
 void throughput(int rounds, Scope scope) {
@@ -206,16 +228,23 @@ void throughput(int rounds, Scope scope) {
     tree_bytes += double(n);
   }
   std::vector<Row> rows;
-  for (bool tls : {false, true}) {
-    if (!(tls ? scope.tls : scope.clear)) continue;
-    ftp::Vsftpd server(tls ? ftp::Tls::Explicit : ftp::Tls::None);
+  // Ours at TLS 1.3 and curl at TLS 1.2, for the rows across versions.
+  std::vector<Row> ours13, curl12;
+  for (Security security : {Security::Clear, Security::Tls12, Security::Tls13}) {
+    if (!scope.covers(security)) continue;
+    const bool tls = security != Security::Clear;
+    // curl resumes a TLS 1.3 session on one data connection only, and
+    // vsftpd refuses the next ones when it requires reuse: at 1.3 both
+    // clients meet a vsftpd that does not (ours still resumes every time).
+    ftp::Vsftpd server(tls ? ftp::Tls::Explicit : ftp::Tls::None, ftp::test_certificates().server, 0,
+                       security != Security::Tls13);
     std::string netrc =
         work.write("netrc", "machine 127.0.0.1 login " + server.user() + " password " + server.password() + "\n");
     chmod(netrc.c_str(), 0600);
-    Peer peer{server, tls, netrc};
+    Peer peer{server, security, netrc};
     Ours ours(peer);
     const std::string remote = server.remote_root();
-    const char* kind = tls ? "explicit TLS" : "clear";
+    const char* kind = security_name(security);
     std::vector<double> up_ours, up_curl, down_ours, down_curl, tup_ours, tup_curl, tdown_ours, tdown_curl;
 
     // curl's per-file list for the tree: one process, one connection.
@@ -236,11 +265,13 @@ void throughput(int rounds, Scope scope) {
       fs::remove_all(work / "curl-down");
       fs::create_directories(work / "ours-down");
       fs::create_directories(work / "curl-down");
+      ours.connect_if_dropped();
       ours.mkdir(remote + "/ours");
 
       // Our call, then curl with `args`, each timed.
       auto both = [&](std::vector<double>& ours_runs, std::vector<double>& curl_runs, const std::function<void()>& call,
                       std::vector<std::string> args, const char* what) {
+        ours.connect_if_dropped();
         auto t = Clock::now();
         call();
         ours_runs.push_back(seconds_since(t));
@@ -285,6 +316,7 @@ void throughput(int rounds, Scope scope) {
       fs::remove_all(server.root() + "/curl");
       report("round %d (%s) done\n", round + 1, kind);
     }
+    size_t first = rows.size();
     if (scope.big) {
       rows.push_back({std::string("upload 512 MiB, ") + kind, double(kBigFile), median(up_ours), median(up_curl)});
       rows.push_back(
@@ -295,7 +327,17 @@ void throughput(int rounds, Scope scope) {
       rows.push_back(
           {std::string("download 2,000 files, ") + kind, tree_bytes, median(tdown_ours), median(tdown_curl)});
     }
+    if (security == Security::Tls13) ours13.assign(rows.begin() + long(first), rows.end());
+    if (security == Security::Tls12) curl12.assign(rows.begin() + long(first), rows.end());
     print_rows(rows);
+  }
+  if (!ours13.empty() && ours13.size() == curl12.size()) {
+    std::vector<Row> across = rows;
+    for (size_t i = 0; i < ours13.size(); ++i) {
+      std::string what = ours13[i].what.substr(0, ours13[i].what.find(", ")) + ", ours 1.3 / curl 1.2";
+      across.push_back({what, ours13[i].bytes, ours13[i].ours_s, curl12[i].curl_s});
+    }
+    print_rows(across);
   }
 }
 
@@ -303,7 +345,7 @@ void throughput(int rounds, Scope scope) {
 void throttle() {
   quell::testing::TempDir work;
   ftp::Vsftpd server(ftp::Tls::None);
-  Peer peer{server, false, ""};
+  Peer peer{server, Security::Clear, ""};
   Ours ours(peer);
   report("\n%-24s %14s %14s %10s\n", "throttle", "limit B/s", "measured B/s", "deviation");
   for (double mbps : {8.0, 80.0}) {
@@ -377,16 +419,17 @@ int main(int argc, char** argv) {
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   Scope scope;
   if (argc > 3) {
-    scope = {false, false, false, false};
+    scope = {false, false, false, false, false};
     for (int i = 3; i < argc; ++i) {
       std::string part = argv[i];
       scope.big |= part == "big";
       scope.tree |= part == "tree";
       scope.clear |= part == "clear";
-      scope.tls |= part == "tls";
+      scope.tls12 |= part == "tls12" || part == "tls";
+      scope.tls13 |= part == "tls13" || part == "tls";
     }
     if (!scope.big && !scope.tree) scope.big = scope.tree = true;
-    if (!scope.clear && !scope.tls) scope.clear = scope.tls = true;
+    if (!scope.clear && !scope.tls12 && !scope.tls13) scope.clear = scope.tls12 = scope.tls13 = true;
   }
   if (auto why = ftp::Vsftpd::unavailable(); why && what != "soak") {
     std::fprintf(stderr, "ftp_transfer_bench: %s\n", why->c_str());

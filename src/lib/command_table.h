@@ -10,12 +10,18 @@ namespace quell::lib {
 enum class ExecutionMode {
   kMainThread,  // runs to completion inside the scheme callback
   kRuntime,     // a task on the asynchronous runtime
+  // A task that waits on HTTPS, the main thread or a held connection: it
+  // runs on the runtime's waiting pool, so that no runtime worker waits.
+  kWaiting,
 };
 
 struct CommandEntry {
   std::string_view name;
   ExecutionMode mode;
-  bool blocking_pool;  // its operation runs as a job on the blocking pool
+  // Its operation runs as a job on the blocking pool. The whole command
+  // then runs there as one job and answers from it, so that no runtime
+  // worker waits for the job.
+  bool blocking_pool;
   void (*handler)(CommandCall&);
 };
 

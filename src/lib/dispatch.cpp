@@ -20,10 +20,17 @@ bool dispatch_command(shell::CommandRequest&& request) {
     entry->handler(call);
     return true;
   }
-  shell::Runtime::get().spawn([entry, request = std::move(request)]() mutable {
+  auto task = [entry, request = std::move(request)]() mutable {
     CommandCall call(entry->name, std::move(request));
     entry->handler(call);
-  });
+  };
+  if (entry->blocking_pool) {
+    shell::Runtime::get().spawn_blocking(std::move(task));
+  } else if (entry->mode == ExecutionMode::kWaiting) {
+    shell::Runtime::get().spawn_waiting(std::move(task));
+  } else {
+    shell::Runtime::get().spawn(std::move(task));
+  }
   return true;
 }
 

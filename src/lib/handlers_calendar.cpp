@@ -1,6 +1,7 @@
 // Google sign-in, calendar and safety-tier commands.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "calendar_availability/availability_edits.h"
 #include "calendar_availability/calendar_queries.h"
@@ -112,7 +113,9 @@ void handle_start_oauth_loopback(CommandCall& call) {
     asker->ask(page, Json{{"type", "link"}, {"url", url}, {"signIn", true}}, [](auto) {});
     return {};
   };
-  call.answer(start_oauth_loopback(auth_url, options));
+  // The wait holds no worker: the call is answered when the listener ends.
+  auto pending = std::make_shared<CommandCall>(std::move(call));
+  start_oauth_loopback(auth_url, options, [pending](Outcome<std::string> result) { pending->answer(result); });
 }
 
 }  // namespace quell::lib

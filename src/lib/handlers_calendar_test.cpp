@@ -6,22 +6,14 @@
 #include "shell/deployment.h"
 #include "tests/fake_google/calendar_world.h"
 #include "tests/support/recording_resolver.h"
+#include "tests/support/test_deployment.h"
 
 namespace quell::lib {
 namespace {
 
 using testing::make_request;
 using testing::RecordingResolver;
-
-// The deployment of the test, put back as it was afterwards.
-class TestDeployment {
- public:
-  explicit TestDeployment(json values) : saved_(shell::deployment()) { shell::set_deployment_for_tests(std::move(values)); }
-  ~TestDeployment() { shell::set_deployment_for_tests(saved_); }
-
- private:
-  json saved_;
-};
+using testing::TestDeployment;
 
 std::shared_ptr<RecordingResolver> call(const std::string& name, const std::string& args, const shell::AppHandle& app) {
   auto resolver = std::make_shared<RecordingResolver>();

@@ -1,16 +1,19 @@
 #include "lib/oauth_loopback.h"
 
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <cstring>
 #include <functional>
-#include <optional>
+#include <memory>
 
 #include "common/os_error.h"
 #include "common/unicode_text.h"
 #include "common/utf8.h"
+#include "shell/runtime.h"
 
 namespace quell::lib {
 
@@ -43,12 +46,12 @@ std::string request_target(const std::string& received) {
   return pieces.size() < 2 ? std::string() : std::string(pieces[1]);
 }
 
-// One listener and its one connection, each step bounded by the deadline.
-class LoopbackListener {
+// One listener and its one connection on the runtime's io_context. Each
+// step is asynchronous; the deadline timer cancels whatever step is pending.
+class LoopbackListener : public std::enable_shared_from_this<LoopbackListener> {
  public:
-  LoopbackListener() : acceptor_(io_), socket_(io_), timer_(io_) {}
-
-  void set_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+  LoopbackListener()
+      : acceptor_(shell::Runtime::get().io()), socket_(shell::Runtime::get().io()), timer_(shell::Runtime::get().io()) {}
 
   // Binds 127.0.0.1:port; the OS error text on failure.
   Status bind(uint16_t port) {
@@ -62,105 +65,89 @@ class LoopbackListener {
     return {};
   }
 
-  // Waits for the connection; nullopt when the deadline passed first.
-  std::optional<boost::system::error_code> accept() {
-    std::optional<boost::system::error_code> result;
-    acceptor_.async_accept(socket_, [&](boost::system::error_code ec) { result = ec; });
-    if (!run_until_done(result)) return std::nullopt;
-    return result;
+  // The wait counts from here and bounds the read as well as the accept, so
+  // a connection that sends nothing cannot hold the port.
+  void start(std::chrono::milliseconds timeout, LoopbackDone done) {
+    auto self = shared_from_this();
+    // Every step runs on the one strand of this listener.
+    asio::dispatch(strand_, [self, timeout, done = std::move(done)]() mutable {
+      self->done_ = std::move(done);
+      self->timer_.expires_after(timeout);
+      self->timer_.async_wait(asio::bind_executor(self->strand_, [self](boost::system::error_code ec) {
+        if (!ec) self->finish(fail(kTimedOutText));
+      }));
+      self->acceptor_.async_accept(self->socket_, asio::bind_executor(self->strand_, [self](boost::system::error_code ec) {
+        if (ec) return self->finish(fail("Failed to accept connection: " + os_error_text(ec.value())));
+        self->read_more();
+      }));
+    });
   }
 
-  // Reads until the first line feed, 4,096 bytes or the end of input;
-  // nullopt when the deadline passed first.
-  std::optional<boost::system::error_code> read_first_line(std::string& received) {
-    std::optional<boost::system::error_code> result;
-    char buf[kMaxLine];
-    std::function<void()> next = [&] {
-      socket_.async_read_some(asio::buffer(buf, kMaxLine - received.size()),
-                              [&](boost::system::error_code ec, size_t n) {
-                                received.append(buf, n);
-                                if (ec == asio::error::eof) {
-                                  result = boost::system::error_code();
-                                } else if (ec || received.find('\n') != std::string::npos ||
-                                           received.size() >= kMaxLine) {
-                                  result = ec;
-                                } else {
-                                  next();
-                                }
-                              });
-    };
-    next();
-    if (!run_until_done(result)) return std::nullopt;
-    return result;
-  }
-
-  void reply() {
+  void close() {
     boost::system::error_code ignored;
-    asio::write(socket_, asio::buffer(kLoopbackReply, std::strlen(kLoopbackReply)), ignored);
-    socket_.shutdown(tcp::socket::shutdown_send, ignored);
-  }
-
-  ~LoopbackListener() {
-    boost::system::error_code ignored;
+    timer_.cancel();
     socket_.close(ignored);
     acceptor_.close(ignored);
   }
 
  private:
-  // Runs the pending step until it completes or the deadline passes; in the
-  // second case the step is cancelled and false returned.
-  bool run_until_done(std::optional<boost::system::error_code>& result) {
-    bool timed_out = false;
-    timer_.expires_at(deadline_);
-    timer_.async_wait([&](boost::system::error_code ec) {
-      if (ec || result) return;
-      timed_out = true;
-      boost::system::error_code ignored;
-      acceptor_.cancel(ignored);
-      socket_.cancel(ignored);
-    });
-    io_.restart();
-    while (!result && !timed_out && io_.run_one() > 0) {
-    }
-    timer_.cancel();
-    // Let the cancelled handlers run before their buffers go away.
-    io_.restart();
-    io_.run();
-    return !timed_out;
+  // Reads until the first line feed, 4,096 bytes or the end of input.
+  void read_more() {
+    auto self = shared_from_this();
+    socket_.async_read_some(asio::buffer(buf_, kMaxLine - received_.size()),
+                            asio::bind_executor(strand_, [self](boost::system::error_code ec, size_t n) {
+                              self->received_.append(self->buf_, n);
+                              if (ec && ec != asio::error::eof) return self->finish(fail(os_error_text(ec.value())));
+                              if (!ec && self->received_.find('\n') == std::string::npos &&
+                                  self->received_.size() < kMaxLine) {
+                                return self->read_more();
+                              }
+                              self->reply();
+                            }));
   }
 
-  asio::io_context io_;
+  void reply() {
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(kLoopbackReply, std::strlen(kLoopbackReply)),
+                      asio::bind_executor(strand_, [self](boost::system::error_code, size_t) {
+                        boost::system::error_code ignored;
+                        self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+                        self->finish(request_target(self->received_));
+                      }));
+  }
+
+  // The first outcome wins; the listener is closed before it is handed on.
+  void finish(Outcome<std::string> outcome) {
+    if (!done_) return;
+    close();
+    auto done = std::move(done_);
+    done_ = nullptr;
+    done(std::move(outcome));
+  }
+
+  asio::strand<asio::io_context::executor_type> strand_{shell::Runtime::get().io().get_executor()};
   tcp::acceptor acceptor_;
   tcp::socket socket_;
   asio::steady_timer timer_;
-  std::chrono::steady_clock::time_point deadline_;
+  LoopbackDone done_;
+  std::string received_;
+  char buf_[kMaxLine];
 };
 
 }  // namespace
 
-Outcome<std::string> start_oauth_loopback(const std::string& auth_url, const LoopbackOptions& options) {
-  LoopbackListener listener;
-  if (auto bound = listener.bind(options.port); !bound) {
-    return fail("Failed to bind to port " + std::to_string(options.port) + ": " + bound.error());
+void start_oauth_loopback(const std::string& auth_url, const LoopbackOptions& options, LoopbackDone done) {
+  auto listener = std::make_shared<LoopbackListener>();
+  if (auto bound = listener->bind(options.port); !bound) {
+    listener->close();
+    return done(fail("Failed to bind to port " + std::to_string(options.port) + ": " + bound.error()));
   }
   Status opened = options.open_url ? options.open_url(auth_url) : fail("No opener is available");
-  if (!opened) return fail(opened.error());
-
-  // The wait counts from here and bounds the read as well as the accept, so
-  // a connection that sends nothing cannot hold the port.
-  listener.set_deadline(std::chrono::steady_clock::now() + options.timeout);
-  auto accepted = listener.accept();
-  if (!accepted) return fail(kTimedOutText);
-  if (*accepted) return fail("Failed to accept connection: " + os_error_text(accepted->value()));
-
-  std::string received;
-  auto read = listener.read_first_line(received);
-  if (!read) return fail(kTimedOutText);
-  if (*read) return fail(os_error_text(read->value()));
-
-  std::string target = request_target(received);
-  listener.reply();
-  return target;
+  if (!opened) {
+    listener->close();
+    return done(fail(opened.error()));
+  }
+  listener->start(options.timeout, std::move(done));
 }
 
 }  // namespace quell::lib

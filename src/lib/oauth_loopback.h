@@ -23,8 +23,15 @@ struct LoopbackOptions {
 // The exact answer the browser receives (445 bytes).
 extern const char* const kLoopbackReply;
 
-// Binds, opens `auth_url`, serves one connection and answers the second
-// whitespace-separated word of its first line ("" when there is none).
-Outcome<std::string> start_oauth_loopback(const std::string& auth_url, const LoopbackOptions& options);
+// What a sign-in wait ends with: the request target, or the failure text.
+using LoopbackDone = std::function<void(Outcome<std::string>)>;
+
+// Binds, opens `auth_url`, serves one connection asynchronously on the
+// runtime and calls `done` once with the second whitespace-separated word
+// of its first line ("" when there is none), after the listener and the
+// connection are closed. Nothing waits meanwhile: a failure to bind or to
+// open the page calls `done` before this returns, everything later calls
+// it from a runtime worker.
+void start_oauth_loopback(const std::string& auth_url, const LoopbackOptions& options, LoopbackDone done);
 
 }  // namespace quell::lib

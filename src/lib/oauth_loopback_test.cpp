@@ -52,7 +52,15 @@ std::string read_to_end(int fd) {
   return got;
 }
 
-// One sign-in wait running on its own thread.
+// The outcome of one sign-in wait, once it ends.
+std::future<Outcome<std::string>> start_waiting(const std::string& auth_url, const LoopbackOptions& options) {
+  auto promise = std::make_shared<std::promise<Outcome<std::string>>>();
+  auto result = promise->get_future();
+  start_oauth_loopback(auth_url, options, [promise](Outcome<std::string> r) { promise->set_value(std::move(r)); });
+  return result;
+}
+
+// One sign-in wait running on the runtime.
 struct Waiting {
   explicit Waiting(uint16_t port, std::chrono::milliseconds timeout = 5s) {
     LoopbackOptions options;
@@ -63,8 +71,8 @@ struct Waiting {
       opened.set_value();
       return Status();
     };
-    result = std::async(std::launch::async, [options] { return start_oauth_loopback("https://sign.in/page?flow=loopback", options); });
     opened_future = opened.get_future();
+    result = start_waiting("https://sign.in/page?flow=loopback", options);
   }
   bool wait_opened() { return opened_future.wait_for(5s) == std::future_status::ready; }
 
@@ -133,7 +141,7 @@ TEST(OauthLoopback, ASecondWaitCannotBindThePort) {
     opened = true;
     return Status();
   };
-  auto second = start_oauth_loopback("https://sign.in", options);
+  auto second = start_waiting("https://sign.in", options).get();
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error(), "Failed to bind to port " + std::to_string(port) + ": Address already in use (os error 98)");
   EXPECT_FALSE(opened);
@@ -167,7 +175,7 @@ TEST(OauthLoopback, AnOpenerFailureClosesTheListener) {
   LoopbackOptions options;
   options.port = port;
   options.open_url = [](const std::string&) -> Status { return fail("no browser here"); };
-  auto result = start_oauth_loopback("https://sign.in", options);
+  auto result = start_waiting("https://sign.in", options).get();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "no browser here");
   EXPECT_LT(connect_to(port), 0);

@@ -319,13 +319,5 @@ TEST(PageBridge, LaunchKeysAreFreshAndComparedExactly) {
   EXPECT_FALSE(keys_match("", ""));
 }
 
-TEST(PageBridge, UriDecodeKeepsEveryByteOfTheName) {
-  EXPECT_EQ(uri_decode("plugin%3Aevent%7Clisten"), "plugin:event|listen");
-  EXPECT_EQ(uri_decode("get_app_version%20"), "get_app_version ");
-  EXPECT_EQ(uri_decode("a%2"), "a%2");
-  EXPECT_EQ(uri_decode("%zz%41"), "%zzA");
-  EXPECT_EQ(uri_decode("%E2%80%A8"), "\xE2\x80\xA8");
-}
-
 }  // namespace
 }  // namespace quell::shell

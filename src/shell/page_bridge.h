@@ -63,7 +63,4 @@ std::string page_scripts(const PageStart& start, const std::vector<std::unique_p
 // calls callback `id` with the decoded `json_text`.
 std::string callback_script(uint32_t id, std::string_view json_text);
 
-// Percent-decodes a URI path segment ("plugin%3Aevent%7Clisten").
-std::string uri_decode(std::string_view text);
-
 }  // namespace quell::shell

@@ -10,14 +10,32 @@
 
 namespace quell::shell {
 
+namespace {
+
+constexpr unsigned kWaitingThreads = 16;
+thread_local bool t_on_blocking_pool = false;
+
+// A task that throws must not take its thread down with it.
+void run_guarded(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (...) {
+    std::fprintf(stderr, "🛑 [Core] runtime task failed: %s\n", describe_job_failure(std::current_exception()).c_str());
+  }
+}
+
+}  // namespace
+
 struct Runtime::Pools {
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
   std::vector<std::thread> workers;
   boost::asio::thread_pool blocking;
+  boost::asio::thread_pool waiting;
 
-  explicit Pools(boost::asio::io_context& io)
-      : work(io.get_executor()), blocking(64) {}
+  explicit Pools(boost::asio::io_context& io) : work(io.get_executor()), blocking(64), waiting(kWaitingThreads) {}
 };
+
+bool on_blocking_pool() { return t_on_blocking_pool; }
 
 Runtime& Runtime::get() {
   // Never destroyed: tasks may still run while the process exits.
@@ -25,26 +43,27 @@ Runtime& Runtime::get() {
   return *runtime;
 }
 
-Runtime::Runtime() : pools_(new Pools(io_)) {
-  unsigned n = std::max(4u, std::thread::hardware_concurrency());
-  for (unsigned i = 0; i < n; ++i) {
+Runtime::Runtime() : pools_(new Pools(io_)), workers_(std::max(4u, std::thread::hardware_concurrency())) {
+  for (unsigned i = 0; i < workers_; ++i) {
     pools_->workers.emplace_back([this] { io_.run(); });
     pools_->workers.back().detach();
   }
 }
 
 void Runtime::spawn(std::function<void()> task) {
-  // A task that throws must not take its worker thread down with it.
-  boost::asio::post(io_, [task = std::move(task)] {
-    try {
-      task();
-    } catch (...) {
-      std::fprintf(stderr, "🛑 [Core] runtime task failed: %s\n", describe_job_failure(std::current_exception()).c_str());
-    }
+  boost::asio::post(io_, [task = std::move(task)] { run_guarded(task); });
+}
+
+void Runtime::spawn_blocking(std::function<void()> job) {
+  boost::asio::post(pools_->blocking, [job = std::move(job)] {
+    t_on_blocking_pool = true;
+    run_guarded(job);
   });
 }
 
-void Runtime::spawn_blocking(std::function<void()> job) { boost::asio::post(pools_->blocking, std::move(job)); }
+void Runtime::spawn_waiting(std::function<void()> task) {
+  boost::asio::post(pools_->waiting, [task = std::move(task)] { run_guarded(task); });
+}
 
 std::string describe_job_failure(std::exception_ptr failure) {
   try {

@@ -18,11 +18,20 @@ class Runtime {
 
   boost::asio::io_context& io() { return io_; }
 
-  // Starts a detached task on a runtime worker.
+  // Starts a detached task on a runtime worker. Runtime tasks must not
+  // wait: a worker held by a wait stalls every task queued behind it.
   void spawn(std::function<void()> task);
 
   // Queues `job` on the blocking pool (not the runtime workers).
   void spawn_blocking(std::function<void()> job);
+
+  // Queues a task that waits (on HTTPS, on the main thread, on a held
+  // connection) on a bounded pool of its own; beyond its threads such tasks
+  // queue up there, never on the runtime workers.
+  void spawn_waiting(std::function<void()> task);
+
+  // The number of runtime workers: max(4, cores).
+  unsigned worker_count() const { return workers_; }
 
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -32,16 +41,29 @@ class Runtime {
   struct Pools;
   boost::asio::io_context io_;
   Pools* pools_;
+  unsigned workers_;
 };
+
+// True on a thread of the blocking pool.
+bool on_blocking_pool();
 
 // Text describing why a blocking job ended without a value.
 std::string describe_job_failure(std::exception_ptr failure);
 
 // Runs `job` on the blocking pool and waits for it. A job that throws yields
-// a join failure whose text is its reason; the process goes on.
+// a join failure whose text is its reason; the process goes on. Called on
+// the pool itself (a command that runs there as a whole), it runs `job` in
+// place: a pool thread never waits for another.
 template <class F>
 auto run_blocking(F&& job) -> Outcome<decltype(job())> {
   using T = decltype(job());
+  if (on_blocking_pool()) {
+    try {
+      return job();
+    } catch (...) {
+      return Error{describe_job_failure(std::current_exception())};
+    }
+  }
   auto promise = std::make_shared<std::promise<T>>();
   auto future = promise->get_future();
   Runtime::get().spawn_blocking([promise, job = std::forward<F>(job)]() mutable {

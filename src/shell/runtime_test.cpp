@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -25,6 +26,21 @@ TEST(BlockingPool, AThrowingJobIsAJoinFailureNotAProcessStop) {
   auto later = run_blocking([] { return 7; });
   ASSERT_TRUE(later.ok());
   EXPECT_EQ(*later, 7);
+}
+
+// A command that runs on the pool as a whole asks for its job there: the
+// job runs in place, so no pool thread waits for another.
+TEST(BlockingPool, AJobAskedForOnThePoolRunsInPlace) {
+  std::promise<std::pair<bool, std::string>> seen;
+  Runtime::get().spawn_blocking([&] {
+    auto here = std::this_thread::get_id();
+    auto same = run_blocking([&] { return std::this_thread::get_id() == here; });
+    auto thrown = run_blocking([]() -> int { throw std::runtime_error("disk on fire"); });
+    seen.set_value({same.ok() && *same, thrown.ok() ? "" : thrown.error()});
+  });
+  auto [same, thrown] = seen.get_future().get();
+  EXPECT_TRUE(same);
+  EXPECT_EQ(thrown, "task panicked with message \"disk on fire\"");
 }
 
 TEST(Runtime, AThrowingTaskLeavesTheWorkersRunning) {

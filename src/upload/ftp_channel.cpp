@@ -264,6 +264,7 @@ Status Channel::start_tls(const TlsClient& tls, const std::string& host, std::sh
     ssl_ = nullptr;
     return fail(text);
   }
+  if (int group = SSL_get_negotiated_group(ssl_); group > 0) tickets_->set_key_share_group(group);
   return {};
 }
 
@@ -312,7 +313,7 @@ Status Channel::write_all(const char* buf, size_t n, Millis timeout) {
   return {};
 }
 
-Status Channel::finish_sending(Millis timeout) {
+Status Channel::finish_sending(Millis timeout, const Channel* answer_on) {
   if (fd_ < 0) return fail("the connection is closed");
   auto deadline = Clock::now() + timeout;
   if (ssl_) {
@@ -321,7 +322,6 @@ Status Channel::finish_sending(Millis timeout) {
     if (!rc) return Error{rc.error()};
   }
   if (::shutdown(fd_, SHUT_WR) != 0 && errno != ENOTCONN) return fail(os_error_text(errno));
-  bool peer_ended = false;
   if (ssl_) {
     // Read on to the server's close alert: what comes before it may hold
     // the session ticket that the next data connection resumes.
@@ -333,10 +333,12 @@ Status Channel::finish_sending(Millis timeout) {
     auto read = read_on();
     while (read && *read > 0) read = read_on();
     ERR_clear_error();
-    peer_ended = read.ok();
   }
   // Closing with unread bytes would reset the connection, and the peer
-  // could lose data it has not read yet: wait for its end of stream.
+  // could lose data it has not read yet: wait for its end of stream. The
+  // close alert alone is not enough: leaving on it, before the server's end
+  // of stream, delayed vsftpd's final reply by 200 ms for about one file in
+  // thirty under TLS 1.3.
   char scratch[4096];
   for (;;) {
     ssize_t got = ::recv(fd_, scratch, sizeof scratch, 0);
@@ -344,9 +346,28 @@ Status Channel::finish_sending(Millis timeout) {
     if (got > 0) continue;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return {};
-    if (peer_ended) return {};
+    auto ready = wait_either(answer_on, deadline, timeout);
+    if (!ready) return Error{ready.error()};
+    // An answer on the other connection means the server is done here.
+    if (*ready) return {};
+  }
+}
+
+Outcome<bool> Channel::wait_either(const Channel* other, Clock::time_point deadline, Millis timeout) {
+  if (!other || other->fd_ < 0) {
     Status ready = wait(POLLIN, deadline, timeout);
-    if (!ready) return ready;
+    if (!ready) return Error{ready.error()};
+    return false;
+  }
+  for (;;) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {other->fd_, POLLIN, 0}};
+    int rc = ::poll(p, 2, remaining_ms(deadline));
+    if (rc > 0) return p[0].revents == 0 && p[1].revents != 0;
+    if (rc == 0) {
+      if (Clock::now() >= deadline) return fail(timed_out_text(timeout, "waiting for the server"));
+      continue;
+    }
+    if (errno != EINTR) return fail(os_error_text(errno));
   }
 }
 

@@ -49,8 +49,9 @@ class Channel {
   Status write_all(const char* buf, size_t n, Millis timeout);
   // Ends the sending side: the TLS close alert, then the TCP end of stream;
   // then waits (up to `timeout`) for the peer to end its side, so that
-  // nothing sent is lost to a reset.
-  Status finish_sending(Millis timeout);
+  // nothing sent is lost to a reset, or until `answer_on` (when given) has
+  // something to read.
+  Status finish_sending(Millis timeout, const Channel* answer_on = nullptr);
 
   bool is_open() const { return fd_ >= 0; }
   bool is_secure() const { return ssl_ != nullptr; }
@@ -62,6 +63,9 @@ class Channel {
  private:
   void close();
   Status wait(short events, std::chrono::steady_clock::time_point deadline, Millis timeout);
+  // Waits until this connection or `other` can be read; true when only
+  // `other` can.
+  Outcome<bool> wait_either(const Channel* other, std::chrono::steady_clock::time_point deadline, Millis timeout);
   // Runs one TLS step until it completes or fails.
   template <class Step>
   Outcome<int> tls_call(Step step, std::chrono::steady_clock::time_point deadline, Millis timeout,

@@ -211,7 +211,7 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_retrieve(const std
 Status FtpConnection::finish_transfer(std::unique_ptr<DataConnection> data) {
   Millis timeout = data->final_reply_timeout();
   bool stored = data->wrote();
-  Status ended = data->finish();
+  Status ended = data->finish(control_);
   data.reset();
   auto reply = read_reply(timeout);
   if (!reply) return Error{reply.error()};
@@ -281,7 +281,7 @@ Outcome<std::unique_ptr<FtpConnection>> connect_ftp_session(const std::string& h
 
   std::shared_ptr<TlsClient> tls;
   if (!plain) {
-    auto made = TlsClient::create(options.extra_ca_file);
+    auto made = TlsClient::create(options.extra_ca_file, options.tls_max_version);
     if (!made) return fail(upgrade_failed + made.error());
     tls = *made;
   }

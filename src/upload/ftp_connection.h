@@ -28,6 +28,7 @@ struct FtpTimeouts {
 // What the FTP commands take from outside: trust, time-outs and the clock.
 struct FtpOptions {
   std::string extra_ca_file;  // a PEM file trusted besides the system roots
+  int tls_max_version = 0;    // the highest TLS version offered (TLS1_2_VERSION, say); 0: the newest
   FtpTimeouts timeouts;
   Clock now = system_clock();
 };
@@ -56,8 +57,8 @@ class DataConnection {
     return channel_.write_all(buf, n, timeout_);
   }
   // Ends the data connection in order: TLS close alert, end of stream, and
-  // the server's end of stream awaited.
-  Status finish() { return channel_.finish_sending(timeout_); }
+  // the server's end of stream awaited (or its reply on `control`).
+  Status finish(const Channel& control) { return channel_.finish_sending(timeout_, &control); }
   // Whether TLS reused the control connection's session (Secure only).
   bool session_reused() const { return channel_.session_reused(); }
   // How long the server may take to answer once the data has ended.

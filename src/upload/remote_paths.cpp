@@ -61,13 +61,23 @@ std::vector<ListedName> read_walked_entries(FtpConnection& connection) {
   return entries;
 }
 
-std::string describe_ftp_failure(const std::string& lower) {
+namespace {
+
+bool is_server_reply(const std::string& lower) {
   auto digit = [&](size_t i) { return i < lower.size() && std::isdigit(static_cast<unsigned char>(lower[i])); };
-  if (digit(0) && digit(1) && digit(2) && (lower.size() == 3 || lower[3] == ' ' || lower[3] == '-')) {
-    return "Invalid response: " + lower;
-  }
-  if (lower.rfind("Invalid file name: ", 0) == 0) return lower;
+  return digit(0) && digit(1) && digit(2) && (lower.size() == 3 || lower[3] == ' ' || lower[3] == '-');
+}
+
+bool is_refused_name(const std::string& lower) { return lower.rfind("Invalid file name: ", 0) == 0; }
+
+}  // namespace
+
+std::string describe_ftp_failure(const std::string& lower) {
+  if (is_server_reply(lower)) return "Invalid response: " + lower;
+  if (is_refused_name(lower)) return lower;
   return "Connection error: " + lower;
 }
+
+bool is_refusal(const std::string& lower) { return is_server_reply(lower) || is_refused_name(lower); }
 
 }  // namespace quell::upload

@@ -52,4 +52,8 @@ std::vector<ListedName> read_walked_entries(FtpConnection& connection);
 // a copy stopped by its reader) reads "Connection error: " + the message.
 std::string describe_ftp_failure(const std::string& lower);
 
+// Whether a failure of the connection layer is a refusal (a server reply,
+// or a name refused before sending) rather than a network failure.
+bool is_refusal(const std::string& lower);
+
 }  // namespace quell::upload

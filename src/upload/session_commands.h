@@ -1,7 +1,8 @@
 #pragma once
 // The session commands: connect_ftp, disconnect_ftp, is_connected and
-// keep_alive. They run on the asynchronous runtime; the connection work
-// goes to the blocking pool.
+// keep_alive. The connection work of connect_ftp goes to the blocking pool;
+// disconnect_ftp, which waits for the connection, runs on the runtime's
+// waiting pool (the command table says where each runs).
 #include <cstdint>
 #include <string>
 

@@ -4,6 +4,9 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace quell::upload {
 
 namespace {
@@ -34,6 +37,24 @@ int keep_new_session(SSL* ssl, SSL_SESSION* session) {
   if (!tickets || !SSL_SESSION_is_resumable(session)) return 0;
   tickets->add(session);
   return 1;
+}
+
+// The library's own choice of groups, in its order.
+constexpr int kGroups[] = {NID_X25519,    NID_X9_62_prime256v1, NID_X448,      NID_secp521r1, NID_secp384r1,
+                           NID_ffdhe2048, NID_ffdhe3072,        NID_ffdhe4096, NID_ffdhe6144, NID_ffdhe8192};
+
+// The TLS 1.3 client sends a key share for its first group only. A server
+// that takes another (one limited to P-256, say) asks again with a
+// HelloRetryRequest: one more round trip and key for every data
+// connection. Moving the group the control connection settled on to the
+// front saves that; the list itself stays the same.
+void offer_group_first(SSL* ssl, int group) {
+  auto found = std::find(std::begin(kGroups), std::end(kGroups), group);
+  if (group == 0 || found == std::end(kGroups)) return;
+  int groups[std::size(kGroups)];
+  groups[0] = group;
+  std::remove_copy(std::begin(kGroups), std::end(kGroups), groups + 1, group);
+  SSL_set1_groups(ssl, groups, static_cast<long>(std::size(groups)));
 }
 
 }  // namespace
@@ -73,12 +94,15 @@ std::string tls_error_text(SSL* ssl) {
   return text.empty() ? "TLS failure" : text;
 }
 
-Outcome<std::shared_ptr<TlsClient>> TlsClient::create(const std::string& extra_ca_file) {
+Outcome<std::shared_ptr<TlsClient>> TlsClient::create(const std::string& extra_ca_file, int max_version) {
   ERR_clear_error();
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   if (!ctx) return fail("TLS setup failed: " + tls_error_text(nullptr));
   std::shared_ptr<TlsClient> client(new TlsClient(ctx));
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  if (max_version != 0 && SSL_CTX_set_max_proto_version(ctx, max_version) != 1) {
+    return fail("TLS setup failed: " + tls_error_text(nullptr));
+  }
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
   // Data connections resume the control connection's session: every new
   // session goes to the tickets of the connection that received it.
@@ -102,6 +126,7 @@ Outcome<SSL*> TlsClient::new_connection(const std::string& host, SessionTickets*
   SSL* ssl = SSL_new(ctx_);
   if (!ssl) return fail(tls_error_text(nullptr));
   SSL_set_ex_data(ssl, tickets_index(), tickets);
+  if (tickets) offer_group_first(ssl, tickets->key_share_group());
   X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
   bool ok;
   if (is_ip_literal(host)) {

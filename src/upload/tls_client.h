@@ -28,15 +28,22 @@ class SessionTickets {
   // The session to offer next (a new reference the caller frees), or null.
   SSL_SESSION* take();
 
+  // The key-exchange group the last handshake settled on (0 for none yet),
+  // offered first by the next one.
+  int key_share_group() const { return key_share_group_; }
+  void set_key_share_group(int group) { key_share_group_ = group; }
+
  private:
   std::deque<SSL_SESSION*> sessions_;
+  int key_share_group_ = 0;
 };
 
 class TlsClient {
  public:
   // Settings trusting the system roots and, when `extra_ca_file` is not
-  // empty, the certificates of that PEM file as well.
-  static Outcome<std::shared_ptr<TlsClient>> create(const std::string& extra_ca_file);
+  // empty, the certificates of that PEM file as well; `max_version`
+  // (TLS1_2_VERSION, say) caps the version offered, 0 leaves the highest.
+  static Outcome<std::shared_ptr<TlsClient>> create(const std::string& extra_ca_file, int max_version = 0);
 
   ~TlsClient();
   TlsClient(const TlsClient&) = delete;
@@ -45,6 +52,7 @@ class TlsClient {
   // A new TLS connection object that checks the peer against `host` (a
   // name, or an IPv4/IPv6 address literal matched against IP entries) and
   // puts the sessions it receives into `tickets`, which must outlive it.
+  // Its first key share is for the group `tickets` last settled on.
   Outcome<SSL*> new_connection(const std::string& host, SessionTickets* tickets) const;
 
  private:

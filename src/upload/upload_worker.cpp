@@ -84,6 +84,20 @@ class LocalFile {
   size_t end_ = 0;
 };
 
+// The size probe: CWD to the parent, then SIZE of the name.
+struct SizeProbe {
+  bool entered = false;  // the CWD succeeded
+  std::optional<uint64_t> size;
+};
+
+SizeProbe probe_remote_size(FtpConnection& connection, const RemoteSplit& split) {
+  SizeProbe probe;
+  probe.entered = static_cast<bool>(connection.change_directory(split.parent));
+  if (!probe.entered) return probe;
+  if (auto size = connection.size(split.name)) probe.size = *size;
+  return probe;
+}
+
 void console(const std::string& line) {
   std::printf("%s\n", console_escape(line).c_str());
   std::fflush(stdout);
@@ -171,7 +185,7 @@ class Batch {
     uint64_t local_size = static_cast<uint64_t>(st.st_size);
     std::string label = utf8_lossy(final_name_component(item).value_or(item));
     if (cancelled()) return fail(std::string(kUploadCancelledText));
-    return attempt_loop(item, remote, split, local_size, label);
+    return attempt_loop(item, split, local_size, label);
   }
 
   struct Start {
@@ -208,16 +222,25 @@ class Batch {
     return {};
   }
 
-  Status attempt_loop(const std::string& item, const std::string& remote, const RemoteSplit& split, uint64_t local,
-                      const std::string& label) {
+  // At attempt 1 only "skip" and "resume" read the probe: every other
+  // action starts from 0 whatever the remote size, so the probe is left out.
+  bool needs_probe(uint64_t n) const {
+    return n >= 2 || req_.conflict_action == "skip" || req_.conflict_action == "resume";
+  }
+
+  Status attempt_loop(const std::string& item, const RemoteSplit& split, uint64_t local, const std::string& label) {
     bool stored_before = false;
     for (uint64_t n = 1;; ++n) {
       if (auto stop = stopped()) return *stop;
       if (n == 1 || reconnect(n, label)) {
-        Start start = start_offset(remote_file_size(connection(), remote), n, local, label, stored_before);
+        SizeProbe probe = needs_probe(n) ? probe_remote_size(connection(), split) : SizeProbe{};
+        Start start = start_offset(probe.size, n, local, label, stored_before);
         if (start.skip) return {};
         uint64_t offset = start.offset;
-        Status stored = attempt(item, split, local, label, offset, stored_before);
+        // The probe's CWD to an absolute parent already stands; a relative
+        // one would lead one level deeper when sent again.
+        bool in_parent = probe.entered && split.parent.starts_with('/');
+        Status stored = attempt(item, split, local, label, offset, stored_before, in_parent);
         if (stored) return {};
         const std::string& e = stored.error();
         if (e.find(kSessionSupersededText) != std::string::npos) return fail(std::string(kSessionSupersededText));
@@ -256,7 +279,7 @@ class Batch {
   // One attempt at storing the file from `offset`; `offset` ends as the
   // offset the store really started from.
   Status attempt(const std::string& item, const RemoteSplit& split, uint64_t local, const std::string& label,
-                 uint64_t& offset, bool& stored_before) {
+                 uint64_t& offset, bool& stored_before, bool in_parent) {
     LocalFile file;
     if (Status opened = file.open(item); !opened) return fail("File open error: " + opened.error());
     if (offset > 0) {
@@ -265,8 +288,14 @@ class Batch {
     auto reader = make_reader(file, local, label, offset);
     FtpConnection& c = connection();
     const std::string prefix = c.is_secure() ? "FTPS Error: " : "FTP Error: ";
-    Status entered = c.change_directory(split.parent);
-    if (!entered) return fail("Server rejected path: " + describe_ftp_failure(entered.error()));
+    if (!in_parent) {
+      // Only a refusal ends the batch; a lost connection is retried.
+      Status entered = c.change_directory(split.parent);
+      if (!entered && is_refusal(entered.error())) {
+        return fail("Server rejected path: " + describe_ftp_failure(entered.error()));
+      }
+      if (!entered) return fail(prefix + describe_ftp_failure(entered.error()));
+    }
 
     bool rest_refused = false;
     auto data = c.start_store(split.name, offset, &rest_refused);
@@ -361,11 +390,7 @@ std::vector<std::string> upload_items(const std::string& local_path) {
 }
 
 std::optional<uint64_t> remote_file_size(FtpConnection& connection, const std::string& remote_path) {
-  RemoteSplit split = split_remote_path(remote_path);
-  if (!connection.change_directory(split.parent)) return std::nullopt;
-  auto size = connection.size(split.name);
-  if (!size) return std::nullopt;
-  return *size;
+  return probe_remote_size(connection, split_remote_path(remote_path)).size;
 }
 
 Status upload_worker(const UploadJob& job) {

@@ -53,8 +53,8 @@ class Upload : public testing::ftp::TransferTest {
 };
 
 // The command order of a folder batch: the base folder first, every
-// folder before what lies in it, each file probed with SIZE and stored
-// after CWD to its folder.
+// folder before what lies in it, each file stored after CWD to its folder
+// (with "overwrite" no size probe: the offset is 0 whatever it says).
 TEST_F(Upload, AFolderBatchCreatesFoldersFirstAndStoresEveryFile) {
   ScriptedServer server;
   fs::create_directories(server.root() + "/x");
@@ -74,8 +74,6 @@ TEST_F(Upload, AFolderBatchCreatesFoldersFirstAndStoresEveryFile) {
                                      "CWD /x/Shoot",
                                      "MKD Main",
                                      "CWD /x/Shoot",
-                                     "SIZE a.jpg",
-                                     "CWD /x/Shoot",
                                      "PASV",
                                      "STOR a.jpg",
                                      "CWD /x/Shoot",
@@ -83,12 +81,8 @@ TEST_F(Upload, AFolderBatchCreatesFoldersFirstAndStoresEveryFile) {
                                      "CWD /x/Shoot/Main",
                                      "MKD Deep",
                                      "CWD /x/Shoot/Main",
-                                     "SIZE b.jpg",
-                                     "CWD /x/Shoot/Main",
                                      "PASV",
                                      "STOR b.jpg",
-                                     "CWD /x/Shoot/Main/Deep",
-                                     "SIZE c.jpg",
                                      "CWD /x/Shoot/Main/Deep",
                                      "PASV",
                                      "STOR c.jpg",
@@ -113,7 +107,7 @@ TEST_F(Upload, ASingleFileAndAnEmptyFolder) {
   connect(server);
 
   ASSERT_TRUE(upload(request(server, local / "a.jpg", "/", false)));
-  EXPECT_EQ(after_login(server), (std::vector<std::string>{"CWD /", "SIZE a.jpg", "CWD /", "PASV", "STOR a.jpg"}));
+  EXPECT_EQ(after_login(server), (std::vector<std::string>{"CWD /", "PASV", "STOR a.jpg"}));
   EXPECT_TRUE(read_file(server.root() + "/a.jpg") == a);
 
   sink = std::make_shared<testing::ftp::RecordingSink>();
@@ -135,16 +129,17 @@ TEST_F(Upload, TheConflictTable) {
     bool stored;      // the remote file ends as the local one
     const char* log;  // the one "info" message, or none
     bool rest;        // resumed with REST 1000
+    bool probed;      // SIZE was asked: only "skip" and "resume" read it
   };
   const Case cases[] = {
-      {"overwrite", None, true, nullptr, false},
-      {"overwrite", SameSizeOther, true, nullptr, false},
-      {"skip", SameSizeOther, false, "Skipping {} (Exists)", false},
-      {"skip", Prefix, true, nullptr, false},
-      {"resume", Prefix, true, "Resuming {} from 1000 bytes", true},
-      {"resume", SameSizeOther, false, nullptr, false},
-      {"resume", Longer, true, nullptr, false},
-      {"Skip", SameSizeOther, true, nullptr, false},  // compared exactly: overwrites
+      {"overwrite", None, true, nullptr, false, false},
+      {"overwrite", SameSizeOther, true, nullptr, false, false},
+      {"skip", SameSizeOther, false, "Skipping {} (Exists)", false, true},
+      {"skip", Prefix, true, nullptr, false, true},
+      {"resume", Prefix, true, "Resuming {} from 1000 bytes", true, true},
+      {"resume", SameSizeOther, false, nullptr, false, true},
+      {"resume", Longer, true, nullptr, false, true},
+      {"Skip", SameSizeOther, true, nullptr, false, false},  // compared exactly: overwrites
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -174,7 +169,53 @@ TEST_F(Upload, TheConflictTable) {
     auto commands = commands_since(server, commands_before);
     bool rest = std::find(commands.begin(), commands.end(), "REST 1000") != commands.end();
     EXPECT_EQ(rest, c.rest) << c.action << " " << name;
+    bool probed = std::find(commands.begin(), commands.end(), "SIZE " + name) != commands.end();
+    EXPECT_EQ(probed, c.probed) << c.action << " " << name;
   }
+}
+
+// After a probe the store needs no second CWD when the parent is absolute;
+// a relative parent is entered again, as it always was (it then names a
+// folder inside the first).
+TEST_F(Upload, TheProbesFolderServesTheStoreOnlyForAnAbsoluteParent) {
+  ScriptedServer server;
+  fs::create_directories(server.root() + "/up/up");
+  local.write("a.jpg", "abc");
+  connect(server);
+
+  // From the login folder "/".
+  size_t before = server.commands().size();
+  ASSERT_TRUE(upload(request(server, local / "a.jpg", "up", false, "resume")));
+  EXPECT_EQ(commands_since(server, before),
+            (std::vector<std::string>{"CWD up", "SIZE a.jpg", "CWD up", "PASV", "STOR a.jpg"}));
+  EXPECT_TRUE(read_file(server.root() + "/up/up/a.jpg") == "abc");
+
+  before = server.commands().size();
+  ASSERT_TRUE(upload(request(server, local / "a.jpg", "/up", false, "skip")));
+  EXPECT_EQ(commands_since(server, before), (std::vector<std::string>{"CWD /up", "SIZE a.jpg", "PASV", "STOR a.jpg"}));
+}
+
+// A control connection lost between two files is an attempt error like a
+// broken transfer: the next file is retried after reconnecting, and the
+// batch goes on. Only a refused CWD ends it.
+TEST_F(Upload, AControlConnectionLostBetweenFilesIsRetried) {
+  // The third CWD is the one before b.jpg: CWD /, CWD /Shoot (a.jpg), CWD /Shoot.
+  ScriptedServer server({.hang_up = {"CWD 3"}});
+  std::string a = numbered_bytes(3000, 1), b = numbered_bytes(5000, 2);
+  local.write("Shoot/a.jpg", a);
+  local.write("Shoot/b.jpg", b);
+  connect(server);
+
+  Status done = upload(request(server, local / "Shoot", "/", true));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_TRUE(read_file(server.root() + "/Shoot/a.jpg") == a);
+  EXPECT_TRUE(read_file(server.root() + "/Shoot/b.jpg") == b);
+  auto lines = logs();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], (LogLine{"Attempt 1 failed: FTP Error: Connection error: the server closed the connection", "error"}));
+  EXPECT_EQ(lines[1], (LogLine{"⚠️ Connection lost. Re-establishing connection (Attempt 2)...", "info"}));
+  EXPECT_EQ(lines[2], (LogLine{"Reconnected successfully.", "success"}));
+  EXPECT_EQ(recorded_waits(), (std::vector<std::chrono::milliseconds>{5000ms}));
 }
 
 struct DropCase {
@@ -276,7 +317,7 @@ TEST_F(Upload, ARefusedRestStoresTheWholeFile) {
   auto commands = after_login(server);
   ASSERT_GE(commands.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(commands.end() - 5, commands.end()),
-            (std::vector<std::string>{"CWD /", "PASV", "REST 500", "PASV", "STOR a.jpg"}));
+            (std::vector<std::string>{"SIZE a.jpg", "PASV", "REST 500", "PASV", "STOR a.jpg"}));
   EXPECT_TRUE(recorded_waits().empty());
 }
 

@@ -2,27 +2,13 @@
 
 #include <optional>
 
-#include "common/hex_digit.h"
+#include "common/percent_decoding.h"
 #include "common/utf8.h"
 
 namespace quell::video_server {
 
 std::string form_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '+') {
-      bytes += ' ';
-    } else if (ch == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
-      i += 2;
-    } else {
-      // A "%" without two hex digits stands for itself.
-      bytes += ch;
-    }
-  }
-  return utf8_lossy(bytes);
+  return utf8_lossy(percent_decode(text, PlusSign::space));
 }
 
 Outcome<StreamQuery> decode_stream_query(std::string_view query) {

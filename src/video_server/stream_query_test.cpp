@@ -12,6 +12,8 @@ TEST(VideoServerQuery, DecodesPathAsAForm) {
       {"path=/tmp/a%2Bb.mp4", "/tmp/a+b.mp4"},
       {"path=%2Fm%C3%A9dia%2Fclip.mp4", "/m\xC3\xA9" "dia/clip.mp4"},
       {"path=%FF", "\xEF\xBF\xBD"},
+      {"path=%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong "/"
+      {"path=/a%", "/a%"},
       {"path=100%25", "100%"},
       {"path=%zz%4", "%zz%4"},
       {"path=a=b", "a=b"},

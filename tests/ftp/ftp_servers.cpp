@@ -151,6 +151,7 @@ ScriptedServer::ScriptedServer(ScriptedOptions options) {
   if (options.silent_greeting) argv.push_back("--silent-greeting");
   for (const auto& c : options.refuse_once) argv.insert(argv.end(), {"--refuse-once", c});
   for (uint64_t n : options.drop_stor_after) argv.insert(argv.end(), {"--drop-stor-after", std::to_string(n)});
+  for (const auto& c : options.hang_up) argv.insert(argv.end(), {"--hang-up", c});
   if (options.logins >= 0) argv.insert(argv.end(), {"--logins", std::to_string(options.logins)});
   if (options.echo_refusals) argv.push_back("--echo-refusals");
 
@@ -189,7 +190,7 @@ std::optional<std::string> Vsftpd::unavailable() {
   return std::nullopt;
 }
 
-Vsftpd::Vsftpd(Tls tls, CertificatePair certificate, uint16_t port) {
+Vsftpd::Vsftpd(Tls tls, CertificatePair certificate, uint16_t port, bool require_reuse) {
   user_ = kTestUser;
   password_ = test_user_password();
   // Sessions run as the test user: it must reach and write its folder.
@@ -231,7 +232,7 @@ Vsftpd::Vsftpd(Tls tls, CertificatePair certificate, uint16_t port) {
                                   "rsa_cert_file=" + certificate.cert,
                                   "rsa_private_key_file=" + certificate.key,
                                   "ssl_ciphers=HIGH",
-                                  "require_ssl_reuse=YES",
+                                  std::string("require_ssl_reuse=") + (require_reuse ? "YES" : "NO"),
                                   "allow_anon_ssl=NO",
                                   "force_local_logins_ssl=NO",
                                   "force_local_data_ssl=NO",

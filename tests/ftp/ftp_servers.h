@@ -61,6 +61,9 @@ struct ScriptedOptions {
   std::vector<uint64_t> drop_stor_after{};
   int logins = -1;  // logins accepted before every later one is refused (530); -1: all
   bool echo_refusals = false;  // refusals repeat the command line, the password included
+  // "CMD n": the nth use of CMD (over all sessions) closes the control
+  // connection unanswered, as a lost link does.
+  std::vector<std::string> hang_up{};
 };
 
 class ScriptedServer : public TestFtpServer {
@@ -82,8 +85,11 @@ class Vsftpd : public TestFtpServer {
   // Why vsftpd cannot run on this machine, or nothing when it can.
   static std::optional<std::string> unavailable();
   // Tls::None turns TLS off (AUTH TLS is refused); Explicit also admits
-  // clear sessions. `port` 0 lets the fixture choose a free one.
-  explicit Vsftpd(Tls tls, CertificatePair certificate = test_certificates().server, uint16_t port = 0);
+  // clear sessions. `port` 0 lets the fixture choose a free one. TLS data
+  // connections must resume the control connection's session unless
+  // `require_reuse` is false.
+  explicit Vsftpd(Tls tls, CertificatePair certificate = test_certificates().server, uint16_t port = 0,
+                  bool require_reuse = true);
   std::string log_text() const override;
   std::string remote_root() const override { return root_; }
 

@@ -44,6 +44,9 @@ def main():
     ap.add_argument("--logins", type=int, help="accept only this many logins; later ones get 530")
     ap.add_argument("--echo-refusals", action="store_true",
                     help="refusals repeat the whole command line, the password included")
+    ap.add_argument("--hang-up", action="append", default=[],
+                    help='"CMD N": the Nth use of CMD (counted over all sessions) closes the control '
+                         "connection unanswered, as a lost link would")
     args = ap.parse_args()
 
     password = os.environ["QUELL_FTP_PASSWORD"]
@@ -51,7 +54,8 @@ def main():
 
     base = FTPHandler if args.tls == "none" else TLS_FTPHandler
     # Shared by every session of the server (one process, one event loop).
-    faults = {"refuse_once": list(args.refuse_once), "drops": list(args.drop_stor_after), "logins": 0}
+    faults = {"refuse_once": list(args.refuse_once), "drops": list(args.drop_stor_after), "logins": 0,
+              "hang_up": {(c.split()[0], int(c.split()[1])) for c in args.hang_up}, "uses": {}}
 
     class DroppingFile:
         """The file of a STOR that stops after `keep` bytes: the write that
@@ -114,6 +118,10 @@ def main():
             shown = "PASS ******" if cmd == "PASS" else line
             log.write(shown + "\n")
             if cmd in args.stall:
+                return
+            faults["uses"][cmd] = faults["uses"].get(cmd, 0) + 1
+            if (cmd, faults["uses"][cmd]) in faults["hang_up"]:
+                self.close()
                 return
             if cmd in args.refuse:
                 self.respond("550 %s refused by the test server." % (line if args.echo_refusals else cmd))

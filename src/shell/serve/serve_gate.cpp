@@ -1,5 +1,6 @@
 #include "shell/serve/serve_gate.h"
 
+#include "common/percent_decoding.h"
 #include "shell/page_bridge.h"
 
 namespace quell::shell::serve {
@@ -36,7 +37,7 @@ std::optional<std::string> query_value(std::string_view target, std::string_view
     std::string_view pair = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
     size_t eq = pair.find('=');
-    if (pair.substr(0, eq) == key) return eq == std::string_view::npos ? "" : uri_decode(pair.substr(eq + 1));
+    if (pair.substr(0, eq) == key) return eq == std::string_view::npos ? "" : percent_decode(pair.substr(eq + 1));
   }
   return std::nullopt;
 }

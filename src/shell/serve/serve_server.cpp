@@ -19,6 +19,7 @@
 
 #include "common/http_refusal.h"
 #include "config/asset_server.h"
+#include "common/percent_decoding.h"
 #include "shell/page_bridge.h"
 #include "shell/runtime.h"
 #include "shell/main_thread.h"
@@ -308,7 +309,7 @@ struct ServeServer::Impl : std::enable_shared_from_this<ServeServer::Impl> {
 
   net::awaitable<Response> command(const Request& request, std::string_view name) {
     PageCall call;
-    call.command = uri_decode(name);
+    call.command = percent_decode(name);
     read_call_arguments(call, header_of(request, http::field::content_type).value_or(""), request.body());
     call.key = std::string(header_of(request, kKeyHeader).value_or(""));
     call.caller.origin = gate->origin();

@@ -24,6 +24,7 @@
 #include "shell/app_invoker.h"
 #include "shell/backend.h"
 #include "shell/main_thread.h"
+#include "common/percent_decoding.h"
 #include "shell/page_bridge.h"
 #include "shell/webkit/test_hook.h"
 
@@ -246,7 +247,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   std::string_view name = path ? path : "";
   if (name.starts_with("/")) name.remove_prefix(1);
   PageCall call;
-  call.command = uri_decode(name);
+  call.command = percent_decode(name);
   read_call_arguments(call, header("Content-Type"), read_body(request));
   call.key = header(kKeyHeader);
   // The engine sets Origin on this cross-origin request; the page cannot.
