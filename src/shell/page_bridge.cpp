@@ -29,13 +29,6 @@ std::string random_hex(size_t count) {
 
 std::string make_launch_key() { return random_hex(16); }
 
-bool keys_match(std::string_view expected, std::string_view given) {
-  if (expected.empty() || expected.size() != given.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < expected.size(); ++i) diff |= static_cast<unsigned char>(expected[i] ^ given[i]);
-  return diff == 0;
-}
-
 Json page_deployment() {
   // Only addresses the screens open or call; the OAuth client, the census
   // key and the test certificate stay on the native side.

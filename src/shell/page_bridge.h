@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/key_compare.h"
 #include "shell/plugin.h"
 
 namespace quell::shell {
@@ -35,8 +36,6 @@ std::string random_hex(size_t bytes);
 // A fresh per-launch key (hex of 16 random bytes).
 std::string make_launch_key();
 
-// Compares a key in time independent of where the texts differ.
-bool keys_match(std::string_view expected, std::string_view given);
 
 // The deployment values the page needs (addresses, no secrets), from the
 // deployment file.

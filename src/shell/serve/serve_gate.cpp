@@ -1,7 +1,7 @@
 #include "shell/serve/serve_gate.h"
 
 #include "common/percent_decoding.h"
-#include "shell/page_bridge.h"
+#include "common/key_compare.h"
 
 namespace quell::shell::serve {
 
