@@ -415,6 +415,28 @@ describe('the side menu', () => {
     expect(screen.queryByText('manager here')).toBeNull();
   });
 
+  it('an event chosen in the manager is its own: no details modal opens under the sheet, and it shows again once the manager has closed', () => {
+    const event = shoot('a');
+    const Manager = (p: { setSelectedEvent(e: typeof event | null): void; onClose(): void }) => (
+      <>
+        <button type="button" onClick={() => p.setSelectedEvent(event)}>
+          choose row
+        </button>
+        <button type="button" onClick={p.onClose}>
+          close manager
+        </button>
+      </>
+    );
+    const { props } = show({ calEvents: [event], AvailabilityManager: Manager });
+    fireEvent.click(screen.getByTitle('Menu'));
+    fireEvent.click(screen.getByText('Manage Availability'));
+    fireEvent.click(screen.getByText('choose row'));
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(event);
+    expect(screen.queryByTestId('details-overlay')).toBeNull();
+    fireEvent.click(screen.getByText('close manager'));
+    expect(screen.queryByTestId('details-overlay')).not.toBeNull();
+  });
+
   it('the price sheet keeps its search text and chip when reopened', () => {
     show();
     fireEvent.click(screen.getByTitle('Menu'));
