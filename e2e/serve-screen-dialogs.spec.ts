@@ -18,7 +18,8 @@ test('a failed notes save shows its message in the page', async ({ page, calenda
 });
 
 test('deleting an availability slot asks first, and only a yes deletes it', async ({ page, calendar, stubs, openCalendar }) => {
-  calendar.seed([shoot('slot', { summary: 'Unavailable' })]);
+  // A slot carries no booking text: one with the notes block would be a booking.
+  calendar.seed([shoot('slot', { summary: 'Unavailable', description: '' })]);
   stubs.set('delete_event', () => ok(null));
   await openCalendar();
   await page.getByTitle('Menu').click();
