@@ -174,6 +174,17 @@ describe('the details modal and the notes editor', () => {
     expect(localStorage.getItem(SELECTED_EVENT_KEY)).toBeNull();
   });
 
+  it.each(['Enter', ' '])('a focused card opens its details with the key %j; the same key on its notes button leaves the card alone', (key) => {
+    const event = shoot('a');
+    const { props } = show({ calEvents: [event] });
+    const card = screen.getByRole('button', { name: `${event.time} ${event.summary}` });
+    fireEvent.keyDown(screen.getByText('Do Notes'), { key });
+    expect(props.setSelectedEvent).not.toHaveBeenCalled();
+    fireEvent.keyDown(card, { key });
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(event);
+    expect(screen.queryByTestId('details-overlay')).not.toBeNull();
+  });
+
   it('a reload brings back the open editor with its unsaved fields, and the maps prompt', () => {
     const event = shoot('a');
     localStorage.setItem(SELECTED_EVENT_KEY, JSON.stringify({ ...event, tags: undefined }));

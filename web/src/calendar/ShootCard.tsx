@@ -72,6 +72,12 @@ export function ShootCard(props: ShootCardProps) {
       onClick={() => {
         if (!leaving) props.onSelect(event);
       }}
+      onKeyDown={(e) => {
+        // A card is a button to the keyboard too; keys on its own buttons stay theirs.
+        if (leaving || e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
+        e.preventDefault();
+        props.onSelect(event);
+      }}
     >
       <div style={{ flex: 1, minWidth: 0, paddingRight: !isMobile && needsNotes ? buttonSpace : 0 }}>
         <div
