@@ -291,6 +291,19 @@ describe('search', () => {
     expect(screen.getByRole('listbox')).toBeTruthy();
   });
 
+  it('a result can be reached and chosen from the keyboard', async () => {
+    const found = shoot('far', { summary: 'Twilight - Smith' });
+    native.searchCalendarEvents.mockResolvedValue([found]);
+    const { props } = show();
+    fireEvent.change(screen.getByLabelText('Search calendar'), { target: { value: 'smith' } });
+    tick(500);
+    await settle();
+    const option = screen.getByRole('option');
+    expect(option.tabIndex).toBe(0);
+    fireEvent.keyDown(option, { key: 'Enter' });
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(found);
+  });
+
   it('falls back to the loaded events when the backend fails', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     native.searchCalendarEvents.mockRejectedValue('Google API Search Error: boom');

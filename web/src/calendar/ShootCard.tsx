@@ -6,6 +6,7 @@ import { parsePhotogNotes, type CalendarEventSummary } from '../booking/bookingT
 import type { Theme } from '../theme/theme';
 import { CALENDAR_ANIMATION_MS, childDelays } from './cardDiff';
 import { safetyColor, type SafetyValue } from './safety';
+import { onActivationKey } from './keys';
 import { tagLook } from './tags';
 import type { CardPhase } from './useCardAnimations';
 
@@ -41,6 +42,10 @@ export function ShootCard(props: ShootCardProps) {
   const buttonSpace = partial ? 140 : 110;
   const buttonColour = partial ? MISSING_NOTES_COLOUR : theme.accent;
 
+  const select = () => {
+    if (!leaving) props.onSelect(event);
+  };
+
   const cardStyle: CSSProperties = {
     position: 'relative',
     borderRadius: theme.radiusSm,
@@ -69,15 +74,8 @@ export function ShootCard(props: ShootCardProps) {
       data-event-id={event.id}
       data-leaving={leaving ? 'true' : undefined}
       style={cardStyle}
-      onClick={() => {
-        if (!leaving) props.onSelect(event);
-      }}
-      onKeyDown={(e) => {
-        // A card is a button to the keyboard too; keys on its own buttons stay theirs.
-        if (leaving || e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
-        e.preventDefault();
-        props.onSelect(event);
-      }}
+      onClick={select}
+      onKeyDown={onActivationKey(select)}
     >
       <div style={{ flex: 1, minWidth: 0, paddingRight: !isMobile && needsNotes ? buttonSpace : 0 }}>
         <div
