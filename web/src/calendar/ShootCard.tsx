@@ -11,6 +11,7 @@ import { tagLook } from './tags';
 import type { CardPhase } from './useCardAnimations';
 
 export const MISSING_NOTES_COLOUR = '#d35400';
+const TITLE_FADE = 'linear-gradient(to bottom, black 1.8em, transparent 2.6em)';
 
 export interface ShootCardProps {
   event: CalendarEventSummary;
@@ -83,8 +84,9 @@ export function ShootCard(props: ShootCardProps) {
             maxHeight: '2.6em',
             overflow: 'hidden',
             lineHeight: 1.3,
-            maskImage: 'linear-gradient(to bottom, black 70%, transparent)',
-            WebkitMaskImage: 'linear-gradient(to bottom, black 70%, transparent)',
+            // The fade sits at the 2.6em edge, so a title of one line is drawn whole.
+            maskImage: TITLE_FADE,
+            WebkitMaskImage: TITLE_FADE,
             ...childIn(entering, delays.title),
           }}
         >
