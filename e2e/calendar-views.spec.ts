@@ -40,3 +40,28 @@ test('the side menu switches to the Day and Month views', async ({ page, calenda
   await expect(page.locator('.app-card')).toHaveCount(1);
   await expect(page.locator('#today-card')).toContainText('Full Shoot - A');
 });
+
+test('a one-line title is drawn whole: its time pill does not fade at the bottom', async ({ page, context, calendar, openCalendar }) => {
+  calendar.seed([shoot('A', { time: '9:00am' })]);
+  await openCalendar();
+  const pill = shootCard(page, 'Full Shoot - A').getByText('9:00am', { exact: true });
+  await expect(pill).toBeVisible();
+  const png = (await pill.screenshot({ animations: 'disabled' })).toString('base64');
+  // The browser decodes the picture in a blank page, away from the app's policy.
+  const blank = await context.newPage();
+  const [top, bottom] = await blank.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
+    const g = canvas.getContext('2d')!;
+    g.drawImage(image, 0, 0);
+    // Inside the pill's left padding, clear of its rounded ends and of the text.
+    const at = (y: number) => [...g.getImageData(Math.round(image.width * 0.04) + 2, y, 1, 1).data.slice(0, 3)];
+    const inset = Math.round(image.height * 0.2);
+    return [at(inset), at(image.height - 1 - inset)];
+  }, png);
+  await blank.close();
+  expect(top).toEqual([0, 123, 255]);
+  expect(bottom).toEqual(top);
+});

@@ -144,3 +144,19 @@ test('an expired token with the generator fetch and a reschedule slot load at on
   expect(new Set(retried.map((r) => JSON.stringify(r.query))).size).toBe(2);
   expect(requests.indexOf(retried[0]!)).toBeGreaterThan(requests.findIndex((r) => r.path === '/token'));
 });
+
+test.describe('on a phone', () => {
+  test.use({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+
+  test('every result line can be read whole, however long the folder name', async ({ page, openCalendar }) => {
+    await openCalendar(BOOKINGS, { osType: 'ios' });
+    await page.getByRole('button', { name: 'Folders' }).click();
+    await page.getByLabel('End Date').fill('2025-03-06');
+    await page.getByRole('button', { name: /Sync to Device/ }).click();
+    const list = page.locator('.results-container ul');
+    await expect(list.locator('li')).toHaveCount(3);
+    await expect(list.locator('li').nth(1)).toContainText('2_130pm_4500_OakHollow_12B_RajPatel');
+    // Nothing reaches past the card's edge, where it would be cut off.
+    expect(await list.evaluate((ul) => ul.scrollWidth - ul.clientWidth)).toBeLessThanOrEqual(0);
+  });
+});

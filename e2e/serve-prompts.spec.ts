@@ -244,3 +244,48 @@ test('a notification without the browser\'s permission shows as a notice in the 
   await expect(toast).toContainText('Shoot moved');
   await expect(toast).toContainText('12 Elm St now at 9:30am');
 });
+
+/** WCAG contrast of each button's text against its own background, lowest first. */
+function buttonContrasts(page: Page, selector: string) {
+  return page.locator(selector).evaluateAll((buttons) => {
+    const rgb = (text: string) => (text.match(/[\d.]+/g) ?? []).map(Number);
+    const luminance = ([r, g, b]: number[]) => {
+      const channel = (c: number) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * channel(r!) + 0.7152 * channel(g!) + 0.0722 * channel(b!);
+    };
+    // A transparent button shows the panel behind it.
+    const backgroundOf = (el: Element | null): number[] => {
+      for (; el; el = el.parentElement) {
+        const colour = rgb(getComputedStyle(el).backgroundColor);
+        if (colour.length === 3 || colour[3]! > 0) return colour;
+      }
+      return [255, 255, 255];
+    };
+    return buttons.map((button) => {
+      const [a, b] = [luminance(rgb(getComputedStyle(button).color)), luminance(backgroundOf(button))];
+      return { label: button.textContent, ratio: (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05) };
+    });
+  });
+}
+
+for (const darkMode of [false, true]) {
+  test(`every button of the in-page dialogs is readable in the ${darkMode ? 'dark' : 'light'} theme`, async ({ page, openApp }) => {
+    await openApp({ dataFiles: { '.settings.dat': JSON.stringify({ darkMode }) } });
+    await expect(page.locator('.app-root')).toHaveCSS('background-color', darkMode ? 'rgb(30, 30, 30)' : 'rgb(255, 255, 255)');
+    const cases: Array<[string, unknown]> = [
+      ['plugin:dialog|message', { message: 'Slot saved', title: 'Success', kind: 'info' }],
+      ['plugin:dialog|ask', { message: 'Delete?', title: 'Confirm Delete', kind: 'warning', okButtonLabel: 'Delete' }],
+      ['plugin:dialog|open', { options: { directory: true, defaultPath: tmpdir() } }],
+    ];
+    for (const [command, args] of cases) {
+      const answer = call(page, command, args);
+      await expect(page.locator('[data-prompt]')).toHaveCount(1);
+      const contrasts = await buttonContrasts(page, '[data-prompt] .prompt-buttons button');
+      expect(contrasts.length).toBeGreaterThan(0);
+      // 3:1 is what the theme's own white-on-accent buttons reach.
+      for (const c of contrasts) expect(c.ratio, `${command}: "${c.label}"`).toBeGreaterThanOrEqual(3);
+      await page.keyboard.press('Escape');
+      await answer;
+    }
+  });
+}

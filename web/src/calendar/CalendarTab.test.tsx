@@ -174,6 +174,17 @@ describe('the details modal and the notes editor', () => {
     expect(localStorage.getItem(SELECTED_EVENT_KEY)).toBeNull();
   });
 
+  it.each(['Enter', ' '])('a focused card opens its details with the key %j; the same key on its notes button leaves the card alone', (key) => {
+    const event = shoot('a');
+    const { props } = show({ calEvents: [event] });
+    const card = screen.getByRole('button', { name: `${event.time} ${event.summary}` });
+    fireEvent.keyDown(screen.getByText('Do Notes'), { key });
+    expect(props.setSelectedEvent).not.toHaveBeenCalled();
+    fireEvent.keyDown(card, { key });
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(event);
+    expect(screen.queryByTestId('details-overlay')).not.toBeNull();
+  });
+
   it('a reload brings back the open editor with its unsaved fields, and the maps prompt', () => {
     const event = shoot('a');
     localStorage.setItem(SELECTED_EVENT_KEY, JSON.stringify({ ...event, tags: undefined }));
@@ -278,6 +289,19 @@ describe('search', () => {
     expect(screen.getByText('2025-06-01 @ 7:45pm')).toBeTruthy();
     expect(props.setSelectedEvent).toHaveBeenLastCalledWith(found);
     expect(screen.getByRole('listbox')).toBeTruthy();
+  });
+
+  it('a result can be reached and chosen from the keyboard', async () => {
+    const found = shoot('far', { summary: 'Twilight - Smith' });
+    native.searchCalendarEvents.mockResolvedValue([found]);
+    const { props } = show();
+    fireEvent.change(screen.getByLabelText('Search calendar'), { target: { value: 'smith' } });
+    tick(500);
+    await settle();
+    const option = screen.getByRole('option');
+    expect(option.tabIndex).toBe(0);
+    fireEvent.keyDown(option, { key: 'Enter' });
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(found);
   });
 
   it('falls back to the loaded events when the backend fails', async () => {
@@ -413,6 +437,28 @@ describe('the side menu', () => {
     fireEvent.click(screen.getByText('Manage Availability'));
     fireEvent.click(screen.getByText('manager here'));
     expect(screen.queryByText('manager here')).toBeNull();
+  });
+
+  it('an event chosen in the manager is its own: no details modal opens under the sheet, and it shows again once the manager has closed', () => {
+    const event = shoot('a');
+    const Manager = (p: { setSelectedEvent(e: typeof event | null): void; onClose(): void }) => (
+      <>
+        <button type="button" onClick={() => p.setSelectedEvent(event)}>
+          choose row
+        </button>
+        <button type="button" onClick={p.onClose}>
+          close manager
+        </button>
+      </>
+    );
+    const { props } = show({ calEvents: [event], AvailabilityManager: Manager });
+    fireEvent.click(screen.getByTitle('Menu'));
+    fireEvent.click(screen.getByText('Manage Availability'));
+    fireEvent.click(screen.getByText('choose row'));
+    expect(props.setSelectedEvent).toHaveBeenLastCalledWith(event);
+    expect(screen.queryByTestId('details-overlay')).toBeNull();
+    fireEvent.click(screen.getByText('close manager'));
+    expect(screen.queryByTestId('details-overlay')).not.toBeNull();
   });
 
   it('the price sheet keeps its search text and chip when reopened', () => {

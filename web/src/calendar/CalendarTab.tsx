@@ -214,7 +214,8 @@ export function CalendarTab(props: CalendarTabProps) {
     if (edgeSwipeOpens(dx, dy)) menu.open();
   });
 
-  const detailsShown = selected !== null && !editing;
+  // While the manager is open a selection is its own: its actions dialog shows it.
+  const detailsShown = selected !== null && !editing && !availabilityOpen;
   const navButton = { display: 'inline-flex', alignItems: 'center', justifyContent: 'center', padding: '5px 10px' };
   const searchBox = (
     <SearchBox

@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { Calendar, MapPin, Search, X } from 'lucide-react';
 import type { CalendarEventSummary } from '../booking/bookingText';
 import type { Theme } from '../theme/theme';
+import { onActivationKey } from './keys';
 import { OVERLAY_CLASS, Z } from './modalStyles';
 
 export interface SearchBoxProps {
@@ -103,8 +104,10 @@ export function SearchBox(props: SearchBoxProps) {
                 key={event.id}
                 role="option"
                 aria-selected={false}
+                tabIndex={0}
                 style={{ padding: '8px 12px', borderBottom: `1px solid ${theme.borderColor}`, cursor: 'pointer', color: theme.text }}
                 onClick={() => props.onSelect(event)}
+                onKeyDown={onActivationKey(() => props.onSelect(event))}
               >
                 <div style={{ fontWeight: 'bold' }}>{event.summary}</div>
                 <div style={{ display: 'flex', alignItems: 'center', gap: 4, fontSize: '0.8rem', color: theme.tabInactive }}>

@@ -6,10 +6,12 @@ import { parsePhotogNotes, type CalendarEventSummary } from '../booking/bookingT
 import type { Theme } from '../theme/theme';
 import { CALENDAR_ANIMATION_MS, childDelays } from './cardDiff';
 import { safetyColor, type SafetyValue } from './safety';
+import { onActivationKey } from './keys';
 import { tagLook } from './tags';
 import type { CardPhase } from './useCardAnimations';
 
 export const MISSING_NOTES_COLOUR = '#d35400';
+const TITLE_FADE = 'linear-gradient(to bottom, black 1.8em, transparent 2.6em)';
 
 export interface ShootCardProps {
   event: CalendarEventSummary;
@@ -41,6 +43,10 @@ export function ShootCard(props: ShootCardProps) {
   const buttonSpace = partial ? 140 : 110;
   const buttonColour = partial ? MISSING_NOTES_COLOUR : theme.accent;
 
+  const select = () => {
+    if (!leaving) props.onSelect(event);
+  };
+
   const cardStyle: CSSProperties = {
     position: 'relative',
     borderRadius: theme.radiusSm,
@@ -69,9 +75,8 @@ export function ShootCard(props: ShootCardProps) {
       data-event-id={event.id}
       data-leaving={leaving ? 'true' : undefined}
       style={cardStyle}
-      onClick={() => {
-        if (!leaving) props.onSelect(event);
-      }}
+      onClick={select}
+      onKeyDown={onActivationKey(select)}
     >
       <div style={{ flex: 1, minWidth: 0, paddingRight: !isMobile && needsNotes ? buttonSpace : 0 }}>
         <div
@@ -79,8 +84,9 @@ export function ShootCard(props: ShootCardProps) {
             maxHeight: '2.6em',
             overflow: 'hidden',
             lineHeight: 1.3,
-            maskImage: 'linear-gradient(to bottom, black 70%, transparent)',
-            WebkitMaskImage: 'linear-gradient(to bottom, black 70%, transparent)',
+            // The fade sits at the 2.6em edge, so a title of one line is drawn whole.
+            maskImage: TITLE_FADE,
+            WebkitMaskImage: TITLE_FADE,
             ...childIn(entering, delays.title),
           }}
         >

@@ -269,7 +269,8 @@ export function GeneratorTab({
           </div>
           <ul style={{ listStyle: 'none', margin: 0, padding: 0, maxHeight: 300, overflowY: 'auto', fontFamily: 'monospace' }}>
             {results.map((line, index) => (
-              <li key={`${index}-${line}`} style={{ padding: '4px 0' }}>
+              // Folder names have no spaces: break them anywhere rather than past the card's edge.
+              <li key={`${index}-${line}`} style={{ padding: '4px 0', overflowWrap: 'anywhere' }}>
                 <span style={{ opacity: 0.5, userSelect: 'none', marginRight: 8 }}>{index + 1}.</span>
                 {line}
               </li>
