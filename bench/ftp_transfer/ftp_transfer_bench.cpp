@@ -2,7 +2,8 @@
 // same transfers to the same vsftpd on loopback, in clear and with
 // explicit TLS at 1.2 and at 1.3 (both clients at the same version); the
 // live throttle at 8 and 80 Mbps; and a soak run of uploads whose data
-// connections drop at random offsets.
+// connections drop at random offsets, some also losing the control
+// connection so that the upload reconnects.
 //
 // Usage: ftp_transfer_bench [throughput|throttle|soak|all] [rounds] [big|tree] [clear|tls12|tls13]
 // Needs root (vsftpd sessions), vsftpd, curl and python3-pyftpdlib.
@@ -369,19 +370,24 @@ void throttle() {
   report("goal: within ±5%% of the limit.\n");
 }
 
-// Uploads whose data connections drop at random offsets: each must end
-// byte-identical, and the session must be free afterwards.
+// Uploads whose data connections drop at random offsets, and every third
+// one also losing its control connection at a resumed STOR (a reconnect
+// loop): each must end byte-identical, and the session must be free after.
 void soak(int uploads) {
   std::mt19937_64 rng(std::random_device{}());
   quell::testing::TempDir work;
-  int drops = 0;
+  int drops = 0, hang_ups = 0;
   auto sink = std::make_shared<ftp::RecordingSink>();
   for (int i = 0; i < uploads; ++i) {
     uint64_t size = (2u << 20) + rng() % (6u << 20);
     std::vector<uint64_t> offsets;
     for (int k = 0, n = 1 + int(rng() % 3); k < n; ++k) offsets.push_back(1 + rng() % (size / 2));
     drops += int(offsets.size());
-    ftp::ScriptedServer server({.tls = i % 2 ? ftp::Tls::Explicit : ftp::Tls::None, .drop_stor_after = offsets});
+    std::vector<std::string> hang_up;
+    if (i % 3 == 2) hang_up = {"STOR 2"};
+    hang_ups += int(hang_up.size());
+    ftp::ScriptedServer server(
+        {.tls = i % 2 ? ftp::Tls::Explicit : ftp::Tls::None, .drop_stor_after = offsets, .hang_up = hang_up});
     std::string file = work / ("soak" + std::to_string(i) + ".bin");
     write_random_file(file, size, rng());
     auto app = std::make_shared<quell::shell::App>();
@@ -400,6 +406,7 @@ void soak(int uploads) {
     auto listed = list_ftp_files(*state, "/", options.ftp);  // answers "busy" if anything kept the lock
     report("upload %2d: %7llu bytes, drops at", i + 1, (unsigned long long)size);
     for (uint64_t o : offsets) report(" %llu", (unsigned long long)o);
+    if (!hang_up.empty()) report(", control connection lost at the second STOR");
     report(": %s\n", !done ? done.error().c_str() : !same ? "DIFFERS" : !listed ? listed.error().c_str() : "identical");
     (void)disconnect_ftp(*state);
     if (!done || !same || !listed) throw std::runtime_error("soak failed");
@@ -407,9 +414,9 @@ void soak(int uploads) {
   int failed = 0;
   for (const std::string& e : sink->events()) failed += e.find("\"Attempt ") != std::string::npos;
   report(
-      "soak: %d uploads, %d drops asked for, %d attempts failed and were resumed; every file byte-identical, "
-      "nothing left locked\n",
-      uploads, drops, failed);
+      "soak: %d uploads, %d drops and %d lost control connections asked for, %d attempts failed and were "
+      "resumed; every file byte-identical, nothing left locked\n",
+      uploads, drops, hang_ups, failed);
 }
 
 }  // namespace
