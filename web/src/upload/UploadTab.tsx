@@ -123,6 +123,8 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
     try {
       const files = sortEntries(await invoke<FileEntry[]>('list_ftp_files', { path: folder }), latest.current.remoteSort);
       setRemoteFiles(files);
+      // The selection survives a reload, but never holds a name the pane no longer shows.
+      setSelectedRemote((names) => names.filter((name) => files.some((file) => file.name === name)));
       transferStore.cachedRemoteFiles = files;
       transferStore.cachedRemotePath = folder;
     } catch (error) {
