@@ -355,6 +355,36 @@ test('a phone starts in its documents folder with the firm connection in the for
   await expect(pane(page, 'Local Device')).toHaveCount(0);
 });
 
+test('a long folder path is cut in its box, never pushing the pane past the screen', async ({ page, openApp }) => {
+  for (const [viewport, osType] of [
+    [{ width: 390, height: 844 }, 'ios'],
+    [{ width: 1024, height: 768 }, undefined],
+  ] as const) {
+    await page.setViewportSize(viewport);
+    const app = await openApp({ osType });
+    const documents = join(app.root, 'home', 'Documents');
+    const deep = join(documents, '2026 Listings', '1234 Long Meadow Boulevard North Unit 5B');
+    mkdirSync(deep, { recursive: true });
+    writeFileSync(join(deep, 'IMG_0001.jpg'), 'x');
+    await page.getByRole('button', { name: 'Upload', exact: true }).last().click();
+    await page.getByRole('form', { name: 'Connection' }).getByRole('button', { name: 'Cancel' }).click();
+    if (!osType) await pane(page, 'Local Device').getByRole('combobox', { name: 'Quick Access' }).selectOption({ label: 'Documents' });
+    await row(page, 'Local Device', '2026 Listings').click();
+    await row(page, 'Local Device', '1234 Long Meadow Boulevard North Unit 5B').click();
+    await expect(row(page, 'Local Device', 'IMG_0001.jpg')).toBeVisible();
+    const slot = osType ? viewport.width : viewport.width / 2 + 60;
+    await row(page, 'Local Device', 'IMG_0001.jpg').hover();
+    for (const control of [
+      pane(page, 'Local Device').getByRole('button', { name: 'Refresh' }),
+      row(page, 'Local Device', 'IMG_0001.jpg').getByRole('button', { name: 'Preview IMG_0001.jpg' }),
+    ]) {
+      const box = (await control.boundingBox())!;
+      expect(box.x + box.width, `${osType ?? 'desktop'}: ${await control.getAttribute('aria-label')}`).toBeLessThanOrEqual(slot);
+    }
+    await app.stop();
+  }
+});
+
 test('local rename, move, delete, sort and quick access', async ({ page, openApp }) => {
   const app = await openApp({});
   const home = join(app.root, 'home');

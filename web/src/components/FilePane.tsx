@@ -137,7 +137,8 @@ export function FilePane<E extends PaneEntry>(props: FilePaneProps<E>) {
     <section
       aria-label={title}
       className={isSmallScreen ? 'file-pane' : 'file-pane file-pane-large'}
-      style={{ display: 'flex', flexDirection: 'column', minHeight: 0, flex: 1, background: theme.cardBg, color: theme.text }}
+      // minWidth 0: a long path is cut in its box instead of widening the pane past its slot.
+      style={{ display: 'flex', flexDirection: 'column', minHeight: 0, minWidth: 0, flex: 1, background: theme.cardBg, color: theme.text }}
     >
       <div style={{ padding: 8, borderBottom: `1px solid ${theme.borderColor}`, display: 'flex', flexDirection: 'column', gap: 6 }}>
         <div style={{ display: 'flex', alignItems: 'center', gap: 6, flexWrap: 'wrap' }}>

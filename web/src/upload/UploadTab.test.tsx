@@ -136,6 +136,53 @@ describe('upload screen', () => {
     expect(transferStore.currentLogs.at(-1)?.message).toBe('Moved 1 item(s) to /old');
   });
 
+  type Step = (remote: ReturnType<typeof within>) => void;
+  const rename = (name: string): Step[] => [
+    (remote) => fireEvent.click(remote.getByTitle('Rename')),
+    () => fireEvent.change(within(screen.getByRole('dialog')).getByLabelText('Name'), { target: { value: name } }),
+    () => fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Rename' })),
+  ];
+  it.each<[string, Step[]]>([
+    ['going up', [(remote) => fireEvent.click(remote.getByRole('button', { name: 'Go Up' }))]],
+    ['renaming it', rename('y.jpg')],
+  ])('a selected remote file that is no longer listed after %s leaves the selection', async (_, steps) => {
+    transferStore.cachedRemotePath = '/shoot';
+    const remote = await startConnected();
+    fireEvent.click(remote.getByRole('checkbox', { name: 'Select x.jpg' }));
+    expect(remote.getByRole('button', { name: 'Download (1)' })).toBeTruthy();
+    native.handlers.set('list_ftp_files', () => [{ name: 'y.jpg', is_dir: false, size: 1, modified: 0 }]);
+    for (const step of steps) await act(async () => step(remote));
+    await act(async () => {});
+    expect(remote.queryByRole('button', { name: /Download/ })).toBeNull();
+    expect(remote.getByRole('button', { name: 'New Folder' })).toBeTruthy();
+  });
+
+  it('Stop rebuilds the session without first listing over the connection the cancelled transfer still holds', async () => {
+    await startConnected();
+    let transferHoldsConnection = true;
+    native.handlers.set('cancel_upload', () => null);
+    native.handlers.set('connect_ftp', () => {
+      transferHoldsConnection = false;
+      return 'Connected successfully';
+    });
+    native.handlers.set('list_ftp_files', () => {
+      if (transferHoldsConnection) throw 'FTP connection is currently busy with a transfer.';
+      return remoteListing;
+    });
+    await act(async () => {
+      transferStore.isActive = true;
+      transferStore.batchStatus = { active: true, totalItems: 3, currentItemIndex: 1 };
+      transferStore.currentProgress = { percentage: 10, speed: '1.00 MB/s', filename: 'a.jpg' };
+      transferStore.emitChange();
+    });
+    vi.useFakeTimers();
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Stop' })));
+    await act(async () => vi.advanceTimersByTime(600));
+    await act(async () => {});
+    const messages = transferStore.currentLogs.map((e) => e.message);
+    expect(messages).toEqual(['Cancelled. Reconnecting...', 'Session restored.']);
+  });
+
   it('auto-connects to the firm host on 4001 with explicit TLS, whatever was saved', async () => {
     localStorage.setItem('uploadTab_connection', JSON.stringify({ host: 'other.example', port: 21, username: 'ana', tlsMode: 'plain' }));
     native.secureStorage.read.mockResolvedValueOnce('pw');

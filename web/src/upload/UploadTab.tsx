@@ -103,6 +103,8 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
   const latest = useRef({ connection, localPath, remotePath, localSort, remoteSort, isConnected, isMobile, homePath });
   latest.current = { connection, localPath, remotePath, localSort, remoteSort, isConnected, isMobile, homePath };
   const started = useRef(false);
+  /** A Stop is rebuilding the session; it lists the remote folder itself once that is done. */
+  const stopping = useRef(false);
   const log = transferStore.log;
 
   // --- Panes ---------------------------------------------------------------
@@ -123,6 +125,8 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
     try {
       const files = sortEntries(await invoke<FileEntry[]>('list_ftp_files', { path: folder }), latest.current.remoteSort);
       setRemoteFiles(files);
+      // The selection survives a reload, but never holds a name the pane no longer shows.
+      setSelectedRemote((names) => names.filter((name) => files.some((file) => file.name === name)));
       transferStore.cachedRemoteFiles = files;
       transferStore.cachedRemotePath = folder;
     } catch (error) {
@@ -194,7 +198,8 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
       if (wasActive && !active) {
         // The batch ended: both panes afresh, both selections gone.
         void loadLocal(latest.current.localPath);
-        if (latest.current.isConnected) void loadRemote(latest.current.remotePath);
+        // Right after a Stop the cancelled transfer still holds the connection: listing now would only fail as busy.
+        if (latest.current.isConnected && !stopping.current) void loadRemote(latest.current.remotePath);
         setSelectedLocal([]);
         setSelectedRemote([]);
       }
@@ -320,6 +325,7 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
   };
 
   const cancelAndReconnect = async () => {
+    stopping.current = true;
     transferStore.stopBatch();
     try {
       await invoke('cancel_upload');
@@ -340,6 +346,7 @@ export function UploadTab({ theme, conflictAction, uploadSpeedLimit, downloadSpe
       log('Could not auto-reconnect.', 'error');
       setRemotePath('/');
     } finally {
+      stopping.current = false;
       setIsReconnecting(false);
     }
   };
