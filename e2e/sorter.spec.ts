@@ -121,6 +121,8 @@ test('the video column is reordered by mouse drag and renumbered', async ({ page
   await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
   await page.mouse.up();
   await expect(column(page, 'Videos').getByTestId('stack-card')).toHaveText(['1_c.mp4', '2_a.mp4', '3_b.mp4']);
+  // The drag has ended only once the drop is announced; a press before that meets the drop animation.
+  await expect(page.locator('[id^="DndLiveRegion"]').first()).toContainText('dropped');
   // Back in the pile a clip loses its number and the column closes up.
   await column(page, 'Videos').getByRole('button', { name: 'Remove 2_a.mp4' }).click();
   await expect(column(page, 'Videos').getByTestId('stack-card')).toHaveText(['1_c.mp4', '2_b.mp4']);
