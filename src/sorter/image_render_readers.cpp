@@ -227,13 +227,16 @@ Status decode_bmp_rle(const DibHeader& h, const Palette& palette, const std::vec
                       DecodedImage& image) {
   const bool four = h.bits == 4;
   std::uint64_t x = 0, row = 0, i = 0;
+  // The padding after a literal run can step past the end: never let the
+  // count of bytes left wrap around.
+  auto left = [&] { return i < data.size() ? data.size() - i : 0; };
   auto put = [&](std::uint32_t index) {
     if (x < h.width && row < h.height)
       put_index(image, palette, std::uint32_t(x), std::uint32_t(h.height - 1 - row), index);
     ++x;
   };
   while (row < h.height) {
-    if (data.size() - i < 2) return fail("BMP: RLE data is truncated");
+    if (left() < 2) return fail("BMP: RLE data is truncated");
     const std::uint8_t count = data[i], value = data[i + 1];
     i += 2;
     if (count > 0) {
@@ -247,13 +250,13 @@ Status decode_bmp_rle(const DibHeader& h, const Palette& palette, const std::vec
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // move right and up
-      if (data.size() - i < 2) return fail("BMP: RLE data is truncated");
+      if (left() < 2) return fail("BMP: RLE data is truncated");
       x += data[i];
       row += data[i + 1];
       i += 2;
     } else {  // `value` pixels given one by one, padded to 16 bits
       const std::uint64_t bytes = four ? (value + 1) / 2 : value;
-      if (data.size() - i < bytes) return fail("BMP: RLE data is truncated");
+      if (left() < bytes) return fail("BMP: RLE data is truncated");
       for (std::uint32_t k = 0; k < value; ++k)
         put(four ? ((k % 2 == 0) ? data[i + k / 2] >> 4 : data[i + k / 2] & 0x0F) : data[i + k]);
       i += bytes + (bytes % 2);

@@ -294,6 +294,15 @@ TEST(ImageRender, FailuresAnswerWithTheirErrorText) {
          b.resize(b.size() - 30);
          return b;
        }(), "BMP: RLE data is truncated"},
+      // A literal run of three ends the data without its padding byte.
+      {"rle-unpadded.bmp", [] {
+         Bytes b = testing::bmp8(testing::quadrants(40, 20), true);
+         const uint32_t pixels = b[10] | b[11] << 8 | b[12] << 16 | uint32_t(b[13]) << 24;
+         b.resize(pixels);
+         b.insert(b.end(), {0x00, 0x03, 1, 2, 3});
+         b[34] = 5, b[35] = 0, b[36] = 0, b[37] = 0;
+         return b;
+       }(), "BMP: RLE data is truncated"},
       {"cut.tga", [] {
          Bytes b = testing::tga(testing::quadrants(40, 20), false);
          b.resize(b.size() - 1);
