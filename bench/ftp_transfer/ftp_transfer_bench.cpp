@@ -184,25 +184,30 @@ class Ours {
   TransferOptions options_;
 };
 
+// One transfer's timed runs, round by round, for both clients.
 struct Row {
   std::string what;
   double bytes;
-  double ours_s;
-  double curl_s;
+  std::vector<double> ours_s;
+  std::vector<double> curl_s;
 };
 
 void print_rows(const std::vector<Row>& rows) {
   report("\n%-34s %12s %12s %10s\n", "transfer", "ours MB/s", "curl MB/s", "ours/curl");
   for (const Row& r : rows) {
-    double ours = r.bytes / r.ours_s / 1048576.0, curl = r.bytes / r.curl_s / 1048576.0;
-    report("%-34s %12.1f %12.1f %10.2f\n", r.what.c_str(), ours, curl, ours / curl);
+    double ours = r.bytes / median(r.ours_s) / 1048576.0, curl = r.bytes / median(r.curl_s) / 1048576.0;
+    // Runs of one round are close in time: the median of their ratios is
+    // steadier than the ratio of the medians on a machine whose speed drifts.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(r.ours_s.size(), r.curl_s.size()); ++i) ratios.push_back(r.curl_s[i] / r.ours_s[i]);
+    report("%-34s %12.1f %12.1f %10.2f\n", r.what.c_str(), ours, curl, median(ratios));
   }
   report(
       "goal: every row at least 1.00 of curl, both clients at the same TLS version; the last rows put ours\n"
-      "as shipped (TLS 1.3) beside curl at TLS 1.2. vsftpd requires TLS session reuse except at 1.3, where\n"
-      "curl could not store more than a file or two with it. Under TLS curl fetches the tree without SIZE (with SIZE\n"
-      "it waits 200 ms a file on vsftpd); ours sends CWD, PASV and STOR for every uploaded file and CWD, SIZE,\n"
-      "PASV and RETR for every downloaded one.\n");
+      "as shipped (TLS 1.3) beside curl at TLS 1.2, in the same rounds. vsftpd requires TLS session reuse\n"
+      "except at 1.3, where curl could not store more than a file or two with it. Under TLS curl fetches the\n"
+      "tree without SIZE (with SIZE it waits 200 ms a file on vsftpd). The ratio is the median of the rounds'\n"
+      "ratios; the clients take turns going first.\n");
 }
 
 // One file of 512 MiB and 2,000 small files in 20 folders, uploaded and
@@ -228,9 +233,7 @@ void throughput(int rounds, Scope scope) {
     write_random_file(tree + name, n, uint64_t(i) + 10);
     tree_bytes += double(n);
   }
-  std::vector<Row> rows;
-  // Ours at TLS 1.3 and curl at TLS 1.2, for the rows across versions.
-  std::vector<Row> ours13, curl12;
+  std::vector<Row> rows, across;
   for (Security security : {Security::Clear, Security::Tls12, Security::Tls13}) {
     if (!scope.covers(security)) continue;
     const bool tls = security != Security::Clear;
@@ -243,102 +246,125 @@ void throughput(int rounds, Scope scope) {
         work.write("netrc", "machine 127.0.0.1 login " + server.user() + " password " + server.password() + "\n");
     chmod(netrc.c_str(), 0600);
     Peer peer{server, security, netrc};
+    // Beside ours as shipped (TLS 1.3), curl at its best, TLS 1.2.
+    Peer peer12{server, Security::Tls12, netrc};
+    const bool also_12 = security == Security::Tls13;
     Ours ours(peer);
     const std::string remote = server.remote_root();
     const char* kind = security_name(security);
-    std::vector<double> up_ours, up_curl, down_ours, down_curl, tup_ours, tup_curl, tdown_ours, tdown_curl;
+    auto row = [&](const char* what, double bytes) {
+      return Row{std::string(what) + ", " + kind, bytes, {}, {}};
+    };
+    Row up = row("upload 512 MiB", double(kBigFile)), down = row("download 512 MiB", double(kBigFile));
+    Row tup = row("upload 2,000 files", tree_bytes), tdown = row("download 2,000 files", tree_bytes);
+    std::vector<double> up12, down12, tup12, tdown12;
 
-    // curl's per-file list for the tree: one process, one connection.
-    std::string up_list = work / "curl-up.cfg", down_list = work / "curl-down.cfg";
-    if (scope.tree) {
-      std::ofstream up(up_list), down(down_list);
+    // curl's per-file lists for the tree (one process, one connection):
+    // curl at 1.2 beside ours at 1.3 has folders of its own.
+    auto lists = [&](const std::string& name) {
+      std::string up_list = work / (name + "-up.cfg"), down_list = work / (name + "-down.cfg");
+      std::ofstream up_cfg(up_list), down_cfg(down_list);
       for (const auto& e : fs::recursive_directory_iterator(tree)) {
-        if (!e.is_regular_file()) continue;
+        if (!scope.tree || !e.is_regular_file()) continue;
         std::string rel = e.path().string().substr(tree.size() + 1);
-        up << "upload-file = \"" << e.path().string() << "\"\nurl = \"" << peer.url("curl/tree/" + rel) << "\"\n";
-        down << "url = \"" << peer.url("curl/tree/" + rel) << "\"\noutput = \"" << work.path() << "/curl-down/tree/"
-             << rel << "\"\n";
+        up_cfg << "upload-file = \"" << e.path().string() << "\"\nurl = \"" << peer.url(name + "/tree/" + rel)
+               << "\"\n";
+        down_cfg << "url = \"" << peer.url(name + "/tree/" + rel) << "\"\noutput = \"" << work.path() << "/" << name
+                 << "-down/tree/" << rel << "\"\n";
       }
-    }
+      return std::pair{up_list, down_list};
+    };
+    auto [up_list, down_list] = lists("curl");
+    auto [up_list12, down_list12] = lists("curl12");
 
     for (int round = 0; round < rounds; ++round) {
       fs::remove_all(work / "ours-down");
-      fs::remove_all(work / "curl-down");
-      fs::create_directories(work / "ours-down");
-      fs::create_directories(work / "curl-down");
+      for (const char* folder : {"ours-down", "curl-down", "curl12-down"}) {
+        fs::remove_all(work / folder);
+        fs::create_directories(work / folder);
+      }
       ours.connect_if_dropped();
       ours.mkdir(remote + "/ours");
 
-      // Our call, then curl with `args`, each timed.
-      auto both = [&](std::vector<double>& ours_runs, std::vector<double>& curl_runs, const std::function<void()>& call,
-                      std::vector<std::string> args, const char* what) {
-        ours.connect_if_dropped();
-        auto t = Clock::now();
-        call();
-        ours_runs.push_back(seconds_since(t));
-        auto curl_args = peer.curl_base();
-        curl_args.insert(curl_args.end(), args.begin(), args.end());
-        t = Clock::now();
-        if (run_curl(curl_args) != 0) throw std::runtime_error(std::string("curl failed: ") + what);
-        curl_runs.push_back(seconds_since(t));
+      // Our call and curl with `args` (and at 1.3 curl at 1.2 too), each
+      // timed; who goes first takes turns by round, so that none always
+      // meets another's leftovers.
+      auto contest = [&](Row& into, std::vector<double>& curl12_runs, const std::function<void()>& call,
+                         const std::vector<std::string>& args, const std::vector<std::string>& args12,
+                         const char* what) {
+        auto curl_run = [&](const Peer& p, std::vector<double>& runs, const std::vector<std::string>& args) {
+          return [&p, &runs, &args, what] {
+            auto curl_args = p.curl_base();
+            curl_args.insert(curl_args.end(), args.begin(), args.end());
+            auto t = Clock::now();
+            if (run_curl(curl_args) != 0) throw std::runtime_error(std::string("curl failed: ") + what);
+            runs.push_back(seconds_since(t));
+          };
+        };
+        std::vector<std::function<void()>> runs = {[&] {
+                                                      ours.connect_if_dropped();
+                                                      auto t = Clock::now();
+                                                      call();
+                                                      into.ours_s.push_back(seconds_since(t));
+                                                    },
+                                                    curl_run(peer, into.curl_s, args)};
+        if (also_12) runs.push_back(curl_run(peer12, curl12_runs, args12));
+        for (size_t i = 0; i < runs.size(); ++i) runs[(size_t(round) + i) % runs.size()]();
       };
       if (scope.big) {
-        both(
-            up_ours, up_curl, [&] { ours.upload(big, remote + "/ours", false); },
-            {"--ftp-create-dirs", "-T", big, peer.url("curl/big.bin")}, "upload");
-        both(
-            down_ours, down_curl, [&] { ours.download(remote + "/ours/big.bin", work / "ours-down", false); },
-            {"-o", work / "curl-down/big.bin", peer.url("curl/big.bin")}, "download");
+        contest(
+            up, up12, [&] { ours.upload(big, remote + "/ours", false); },
+            {"--ftp-create-dirs", "-T", big, peer.url("curl/big.bin")},
+            {"--ftp-create-dirs", "-T", big, peer.url("curl12/big.bin")}, "upload");
+        contest(
+            down, down12, [&] { ours.download(remote + "/ours/big.bin", work / "ours-down", false); },
+            {"-o", work / "curl-down/big.bin", peer.url("curl/big.bin")},
+            {"-o", work / "curl12-down/big.bin", peer.url("curl/big.bin")}, "download");
         if (!same_files(big, work / "ours-down/big.bin") || !same_files(big, work / "curl-down/big.bin")) {
           throw std::runtime_error("a downloaded copy of the big file differs");
         }
       }
       if (scope.tree) {
-        both(
-            tup_ours, tup_curl, [&] { ours.upload(tree, remote + "/ours", true); },
-            {"--ftp-create-dirs", "--config", up_list}, "tree upload");
+        contest(
+            tup, tup12, [&] { ours.upload(tree, remote + "/ours", true); }, {"--ftp-create-dirs", "--config", up_list},
+            {"--ftp-create-dirs", "--config", up_list12}, "tree upload");
         // curl's status is that of its last transfer: compare what arrived.
-        if (!same_trees(tree, server.root() + "/ours/tree") || !same_trees(tree, server.root() + "/curl/tree")) {
+        if (!same_trees(tree, server.root() + "/ours/tree") || !same_trees(tree, server.root() + "/curl/tree") ||
+            (also_12 && !same_trees(tree, server.root() + "/curl12/tree"))) {
           throw std::runtime_error("an uploaded copy of the tree differs");
         }
         // Under TLS curl sends SIZE while its new data connection waits for
         // the handshake, and vsftpd answers 200 ms later, for every file:
         // curl gets the tree without SIZE there, at its best.
         std::vector<std::string> down_args = {"--create-dirs", "--config", down_list};
+        std::vector<std::string> down_args12 = {"--create-dirs", "--config", down_list12};
         if (tls) down_args.push_back("--ignore-content-length");
-        both(
-            tdown_ours, tdown_curl, [&] { ours.download(remote + "/ours/tree", work / "ours-down", true); }, down_args,
-            "tree download");
-        if (!same_trees(tree, work / "ours-down/tree") || !same_trees(tree, work / "curl-down/tree")) {
+        if (tls) down_args12.push_back("--ignore-content-length");
+        contest(
+            tdown, tdown12, [&] { ours.download(remote + "/ours/tree", work / "ours-down", true); }, down_args,
+            down_args12, "tree download");
+        if (!same_trees(tree, work / "ours-down/tree") || !same_trees(tree, work / "curl-down/tree") ||
+            (also_12 && !same_trees(tree, work / "curl12-down/tree"))) {
           throw std::runtime_error("a downloaded copy of the tree differs");
         }
       }
-      fs::remove_all(server.root() + "/ours");
-      fs::remove_all(server.root() + "/curl");
+      for (const char* folder : {"/ours", "/curl", "/curl12"}) fs::remove_all(server.root() + folder);
       report("round %d (%s) done\n", round + 1, kind);
     }
-    size_t first = rows.size();
-    if (scope.big) {
-      rows.push_back({std::string("upload 512 MiB, ") + kind, double(kBigFile), median(up_ours), median(up_curl)});
-      rows.push_back(
-          {std::string("download 512 MiB, ") + kind, double(kBigFile), median(down_ours), median(down_curl)});
+    std::vector<std::pair<Row*, std::vector<double>*>> measured;
+    if (scope.big) measured.insert(measured.end(), {{&up, &up12}, {&down, &down12}});
+    if (scope.tree) measured.insert(measured.end(), {{&tup, &tup12}, {&tdown, &tdown12}});
+    for (auto [r, at12] : measured) {
+      rows.push_back(*r);
+      if (also_12) {
+        across.push_back({r->what.substr(0, r->what.find(", ")) + ", ours 1.3 / curl 1.2", r->bytes, r->ours_s, *at12});
+      }
     }
-    if (scope.tree) {
-      rows.push_back({std::string("upload 2,000 files, ") + kind, tree_bytes, median(tup_ours), median(tup_curl)});
-      rows.push_back(
-          {std::string("download 2,000 files, ") + kind, tree_bytes, median(tdown_ours), median(tdown_curl)});
-    }
-    if (security == Security::Tls13) ours13.assign(rows.begin() + long(first), rows.end());
-    if (security == Security::Tls12) curl12.assign(rows.begin() + long(first), rows.end());
     print_rows(rows);
   }
-  if (!ours13.empty() && ours13.size() == curl12.size()) {
-    std::vector<Row> across = rows;
-    for (size_t i = 0; i < ours13.size(); ++i) {
-      std::string what = ours13[i].what.substr(0, ours13[i].what.find(", ")) + ", ours 1.3 / curl 1.2";
-      across.push_back({what, ours13[i].bytes, ours13[i].ours_s, curl12[i].curl_s});
-    }
-    print_rows(across);
+  if (!across.empty()) {
+    rows.insert(rows.end(), across.begin(), across.end());
+    print_rows(rows);
   }
 }
 
@@ -442,6 +468,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ftp_transfer_bench: %s\n", why->c_str());
     return 1;
   }
+  // Files live in memory unless TMPDIR says otherwise: the disk's
+  // write-back would time the disk, not the transfers.
+  if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
   // The worker's console lines would drown the tables.
   std::fflush(stdout);
   int saved = dup(1);

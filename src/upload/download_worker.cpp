@@ -133,8 +133,10 @@ class Download {
 
   // SIZE, the temporary file, RETR and the copy, the end-of-transfer reply,
   // then the rename into place. `remote` is sent as given.
+  // `next_remote`, when not empty, is the file received next: its SIZE is
+  // sent ahead of this transfer's final reply.
   Status receive(const std::string& remote, const std::string& folder, const std::string& target,
-                 const std::string& label, const FileTexts& texts) {
+                 const std::string& label, const FileTexts& texts, const std::string& next_remote = {}) {
     auto size = c_.size(remote);
     uint64_t total = size ? *size : 0;
     auto part = PartFile::create(folder, target);
@@ -156,7 +158,7 @@ class Download {
         return fail(texts.download_failed + wrote.error());
       }
     }
-    Status finished = c_.finish_transfer(std::move(*data));
+    Status finished = c_.finish_transfer(std::move(*data), next_remote.empty() ? "" : "SIZE " + next_remote);
     if (!finished) return fail(texts.download_failed + describe_ftp_failure(finished.error()));
     if (Status placed = (*part)->commit(); !placed) return fail(texts.create_failed + placed.error());
     return {};
@@ -171,14 +173,19 @@ class Download {
     }
     // A folder the server will not enter is passed over, left empty.
     if (!c_.change_directory(remote)) return {};
-    for (const ListedName& entry : read_walked_entries(c_)) {
+    std::vector<ListedName> entries = read_walked_entries(c_);
+    std::erase_if(entries, [](const ListedName& entry) {
+      return entry.name.find('/') != std::string::npos || entry.name == "." || entry.name == "..";
+    });
+    for (size_t i = 0; i < entries.size(); ++i) {
       if (auto stop = stop_text(cells_, kTransferCancelledText)) return fail(std::move(*stop));
-      if (entry.name.find('/') != std::string::npos || entry.name == "." || entry.name == "..") continue;
+      const ListedName& entry = entries[i];
       std::string child = child_path(remote, entry.name);
       std::string inner = join_local(local, entry.name);
-      Status done = entry.is_dir
-                        ? folder(child, inner)
-                        : receive(child, local, inner, entry.name, {"File create failed: ", "Download failed: "});
+      bool file_next = i + 1 < entries.size() && !entries[i + 1].is_dir;
+      Status done = entry.is_dir ? folder(child, inner)
+                                 : receive(child, local, inner, entry.name, {"File create failed: ", "Download failed: "},
+                                           file_next ? child_path(remote, entries[i + 1].name) : std::string());
       if (!done) return done;
     }
     return {};

@@ -118,7 +118,11 @@ std::string timed_out_text(Millis timeout, const std::string& what) {
 }
 
 Channel::Channel(Channel&& other) noexcept
-    : fd_(other.fd_), ssl_(other.ssl_), tickets_(std::move(other.tickets_)), peer_(other.peer_) {
+    : fd_(other.fd_),
+      ssl_(other.ssl_),
+      hello_failed_(std::move(other.hello_failed_)),
+      tickets_(std::move(other.tickets_)),
+      peer_(other.peer_) {
   other.fd_ = -1;
   other.ssl_ = nullptr;
 }
@@ -128,6 +132,7 @@ Channel& Channel::operator=(Channel&& other) noexcept {
     close();
     fd_ = other.fd_;
     ssl_ = other.ssl_;
+    hello_failed_ = std::move(other.hello_failed_);
     tickets_ = std::move(other.tickets_);
     peer_ = other.peer_;
     other.fd_ = -1;
@@ -212,6 +217,12 @@ Status Channel::wait(short events, Clock::time_point deadline, Millis timeout) {
   }
 }
 
+std::string Channel::step_failure(int err) const {
+  if (err != SSL_ERROR_SYSCALL) return tls_error_text(ssl_);
+  if (errno != 0) return os_error_text(errno);
+  return "the server closed the connection during TLS: " + tls_error_text(ssl_);
+}
+
 template <class Step>
 Outcome<int> Channel::tls_call(Step step, Clock::time_point deadline, Millis timeout, bool progress_resets) {
   for (;;) {
@@ -230,24 +241,32 @@ Outcome<int> Channel::tls_call(Step step, Clock::time_point deadline, Millis tim
         if (!ready) return Error{ready.error()};
         break;
       }
-      case SSL_ERROR_SYSCALL:
-        if (errno != 0) return fail(os_error_text(errno));
-        return fail("the server closed the connection during TLS: " + tls_error_text(ssl_));
       default:
-        return fail(tls_error_text(ssl_));
+        return fail(step_failure(err));
     }
   }
 }
 
 Status Channel::start_tls(const TlsClient& tls, const std::string& host, std::shared_ptr<SessionTickets> tickets,
                           Millis timeout) {
+  (void)send_client_hello(tls, host, std::move(tickets));
+  return complete_tls(timeout);
+}
+
+Status Channel::send_client_hello(const TlsClient& tls, const std::string& host,
+                                  std::shared_ptr<SessionTickets> tickets) {
+  hello_failed_.reset();
   tickets_ = std::move(tickets);
   auto made = tls.new_connection(host, tickets_.get());
-  if (!made) return Error{made.error()};
+  if (!made) {
+    hello_failed_ = made.error();
+    return Error{made.error()};
+  }
   BIO* bio = new_socket_bio(fd_);
   if (!bio) {
     SSL_free(*made);
-    return fail(tls_error_text(nullptr));
+    hello_failed_ = tls_error_text(nullptr);
+    return fail(*hello_failed_);
   }
   ssl_ = *made;
   SSL_set_bio(ssl_, bio, bio);
@@ -257,6 +276,27 @@ Status Channel::start_tls(const TlsClient& tls, const std::string& host, std::sh
     SSL_SESSION_free(resume);
   }
   SSL_set_connect_state(ssl_);
+  // One step: the hello leaves, and the answer is awaited by complete_tls.
+  ERR_clear_error();
+  errno = 0;
+  int rc = SSL_connect(ssl_);
+  int err = rc > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl_, rc);
+  if (err == SSL_ERROR_ZERO_RETURN) {
+    hello_failed_ = "the server closed the connection during the TLS handshake";
+  } else if (err != SSL_ERROR_NONE && err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) {
+    hello_failed_ = step_failure(err);
+  }
+  if (hello_failed_) {
+    SSL_free(ssl_);
+    ssl_ = nullptr;
+    return fail(*hello_failed_);
+  }
+  return {};
+}
+
+Status Channel::complete_tls(Millis timeout) {
+  if (hello_failed_) return fail(*hello_failed_);
+  if (!ssl_) return fail("the TLS handshake was not started");
   auto done = tls_call([this] { return SSL_connect(ssl_); }, Clock::now() + timeout, timeout, false);
   if (!done || *done == 0) {
     std::string text = done ? "the server closed the connection during the TLS handshake" : done.error();
@@ -369,6 +409,10 @@ Outcome<bool> Channel::wait_either(const Channel* other, Clock::time_point deadl
     }
     if (errno != EINTR) return fail(os_error_text(errno));
   }
+}
+
+void Channel::read_ahead() {
+  if (ssl_) SSL_set_read_ahead(ssl_, 1);
 }
 
 bool Channel::session_reused() const { return ssl_ && SSL_session_reused(ssl_) == 1; }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/outcome.h"
@@ -41,6 +42,11 @@ class Channel {
   // adds the sessions it receives there.
   Status start_tls(const TlsClient& tls, const std::string& host, std::shared_ptr<SessionTickets> tickets,
                    Millis timeout);
+  // The same handshake in two steps: `send_client_hello` sends the first
+  // flight without waiting for the server, `complete_tls` does the rest (or
+  // reports why the first step failed).
+  Status send_client_hello(const TlsClient& tls, const std::string& host, std::shared_ptr<SessionTickets> tickets);
+  Status complete_tls(Millis timeout);
 
   // Up to `n` bytes, or 0 when the peer ended the stream. A TLS stream that
   // ends without its close alert is an error (the data may be cut short).
@@ -52,6 +58,10 @@ class Channel {
   // nothing sent is lost to a reset, or until `answer_on` (when given) has
   // something to read.
   Status finish_sending(Millis timeout, const Channel* answer_on = nullptr);
+
+  // Lets TLS read more than one record per system call (a data
+  // connection's; a control connection's poll must see every reply).
+  void read_ahead();
 
   bool is_open() const { return fd_ >= 0; }
   bool is_secure() const { return ssl_ != nullptr; }
@@ -66,6 +76,8 @@ class Channel {
   // Waits until this connection or `other` can be read; true when only
   // `other` can.
   Outcome<bool> wait_either(const Channel* other, std::chrono::steady_clock::time_point deadline, Millis timeout);
+  // How tls_call words the failure `err` of a TLS step.
+  std::string step_failure(int err) const;
   // Runs one TLS step until it completes or fails.
   template <class Step>
   Outcome<int> tls_call(Step step, std::chrono::steady_clock::time_point deadline, Millis timeout,
@@ -73,6 +85,7 @@ class Channel {
 
   int fd_ = -1;
   SSL* ssl_ = nullptr;
+  std::optional<std::string> hello_failed_;  // why send_client_hello failed
   std::shared_ptr<SessionTickets> tickets_;  // outlives ssl_, which points to it
   sockaddr_storage peer_{};
 };

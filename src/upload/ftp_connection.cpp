@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "shell/deployment.h"
 #include "upload/decimal.h"
@@ -15,6 +16,7 @@ namespace quell::upload {
 namespace {
 
 constexpr size_t kMaxListing = 64u << 20;
+constexpr size_t kDataReadBuffer = 256u << 10;
 constexpr int kMaxPreliminaryGreetings = 5;
 
 bool in(int code, std::initializer_list<int> codes) {
@@ -27,6 +29,12 @@ bool is_ipv6_peer(const sockaddr_storage& peer) {
   return !IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr);
 }
 
+bool changes_folder(std::string_view line) {
+  std::string verb(line.substr(0, line.find(' ')));
+  for (char& ch : verb) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return verb == "CWD" || verb == "CDUP" || verb == "XCWD" || verb == "XCUP" || verb == "REIN";
+}
+
 sockaddr_storage with_port(sockaddr_storage address, uint16_t port) {
   if (address.ss_family == AF_INET)
     reinterpret_cast<sockaddr_in*>(&address)->sin_port = htons(port);
@@ -36,6 +44,20 @@ sockaddr_storage with_port(sockaddr_storage address, uint16_t port) {
 }
 
 }  // namespace
+
+Outcome<size_t> DataConnection::read(char* buf, size_t n) {
+  if (in_start_ == in_end_) {
+    if (!in_) in_ = std::make_unique_for_overwrite<char[]>(kDataReadBuffer);
+    in_start_ = in_end_ = 0;
+    auto got = channel_.read_some(in_.get(), kDataReadBuffer, timeout_);
+    if (!got || *got == 0) return got;
+    in_end_ = *got;
+  }
+  size_t k = std::min(n, in_end_ - in_start_);
+  std::memcpy(buf, in_.get() + in_start_, k);
+  in_start_ += k;
+  return k;
+}
 
 FtpOptions ftp_options() {
   FtpOptions options;
@@ -97,12 +119,30 @@ Outcome<FtpReply> FtpConnection::read_reply(Millis timeout) {
   return reply;
 }
 
+Status FtpConnection::send_line(const std::string& line) {
+  if (broken_) return fail(*broken_);
+  if (Status named = check_ftp_name(line); !named) return named;
+  // A folder change sent as a raw line leaves the remembered folder unknown.
+  if (changes_folder(line)) folder_.reset();
+  std::string wire = line + "\r\n";
+  Status sent = control_.write_all(wire.data(), wire.size(), timeouts_.reply);
+  if (!sent) return broken(sent.error());
+  return {};
+}
+
 Outcome<FtpReply> FtpConnection::command(const std::string& line) {
   if (broken_) return fail(*broken_);
   if (Status named = check_ftp_name(line); !named) return Error{named.error()};
-  std::string wire = line + "\r\n";
-  Status sent = control_.write_all(wire.data(), wire.size(), timeouts_.reply);
-  if (!sent) return Error{broken(sent.error()).error()};
+  if (ahead_) {
+    bool same = *ahead_ == line;
+    ahead_.reset();
+    // The line already went out: its answer is the next reply.
+    if (same) return read_reply(timeouts_.reply);
+    // Another command comes first: the answer sent ahead is dropped (a
+    // passive listener is left to the server, which drops it at the next PASV).
+    if (auto dropped = read_reply(timeouts_.reply); !dropped) return dropped;
+  }
+  if (Status sent = send_line(line); !sent) return Error{sent.error()};
   return read_reply(timeouts_.reply);
 }
 
@@ -120,7 +160,12 @@ Status FtpConnection::expect_ok(const std::string& verb, const std::string& arg,
   return {};
 }
 
-Status FtpConnection::change_directory(const std::string& path) { return expect_ok("CWD", path, {250, 200}); }
+Status FtpConnection::change_directory(const std::string& path) {
+  folder_.reset();
+  Status entered = expect_ok("CWD", path, {250, 200});
+  if (entered && path.starts_with('/')) folder_ = path;
+  return entered;
+}
 
 Status FtpConnection::make_directory(const std::string& name) { return expect_ok("MKD", name, {257}); }
 
@@ -153,11 +198,13 @@ Status FtpConnection::quit() {
   return {};
 }
 
+std::string FtpConnection::passive_command() const { return is_ipv6_peer(control_.peer()) ? "EPSV" : "PASV"; }
+
 Outcome<sockaddr_storage> FtpConnection::passive_address() {
   // The reply names an address of the server's choosing; only the port is
   // taken, the address is the one this control connection reached.
   bool v6 = is_ipv6_peer(control_.peer());
-  auto reply = expect(v6 ? "EPSV" : "PASV", {v6 ? 229 : 227});
+  auto reply = expect(passive_command(), {v6 ? 229 : 227});
   if (!reply) return Error{reply.error()};
   auto port = passive_port(reply->text, v6);
   if (!port) return fail("the server sent an unreadable passive reply: " + masked(reply->text));
@@ -180,12 +227,17 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::str
       return Error{rest.error()};
     }
   }
-  auto started = expect(arg.empty() ? verb : verb + " " + arg, {125, 150});
+  if (Status sent = send_line(arg.empty() ? verb : verb + " " + arg); !sent) return Error{sent.error()};
+  // The TLS hello goes out with the command: the server reads it once it
+  // has answered, a round trip sooner than after the answer. Servers that
+  // insist on it refuse a data connection that does not resume the control
+  // connection's TLS session.
+  if (kind_ == Kind::Secure) (void)channel->send_client_hello(*tls_, host_, tickets_);
+  auto started = read_reply(timeouts_.reply);
+  if (started && !in(started->code, {125, 150})) started = fail(masked(started->text));
   if (!started) return Error{started.error()};
   if (kind_ == Kind::Secure) {
-    // Servers that insist on it refuse a data connection that does not
-    // resume the control connection's TLS session.
-    Status secured = channel->start_tls(*tls_, host_, tickets_, timeouts_.connect);
+    Status secured = channel->complete_tls(timeouts_.connect);
     if (!secured) {
       *channel = Channel();
       // The server answers the failed transfer; reading it keeps the
@@ -195,6 +247,7 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::str
       if (answer) text += " (" + masked(answer->text) + ")";
       return fail(text);
     }
+    channel->read_ahead();
   }
   return std::make_unique<DataConnection>(std::move(*channel), timeouts_.data, final_reply);
 }
@@ -208,12 +261,24 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_retrieve(const std
   return open_data("RETR", name, offset, timeouts_.final_reply);
 }
 
-Status FtpConnection::finish_transfer(std::unique_ptr<DataConnection> data) {
+Status FtpConnection::finish_transfer(std::unique_ptr<DataConnection> data, const std::string& next_command) {
   Millis timeout = data->final_reply_timeout();
   bool stored = data->wrote();
   Status ended = data->finish(control_);
   data.reset();
+  // The next command waits in the server's input while it ends this
+  // transfer, saving a round trip.
+  std::optional<std::string> ahead_failed;
+  if (!next_command.empty() && !broken_ && check_ftp_name(next_command)) {
+    if (changes_folder(next_command)) folder_.reset();
+    std::string wire = next_command + "\r\n";
+    Status sent = control_.write_all(wire.data(), wire.size(), timeouts_.reply);
+    if (sent) ahead_ = next_command;
+    if (!sent) ahead_failed = sent.error();
+  }
   auto reply = read_reply(timeout);
+  // A failed send shows in the reply first; the connection is out of step after it.
+  if (ahead_failed) (void)broken(*ahead_failed);
   if (!reply) return Error{reply.error()};
   if (!in(reply->code, {226, 250})) return fail(masked(reply->text));
   // The server's reply alone does not show that a store's bytes all left.

@@ -50,8 +50,9 @@ class DataConnection {
  public:
   DataConnection(Channel channel, Millis timeout, Millis final_reply)
       : channel_(std::move(channel)), timeout_(timeout), final_reply_(final_reply) {}
-  // Up to `n` bytes into `buf`; 0 at the end of the data.
-  Outcome<size_t> read(char* buf, size_t n) { return channel_.read_some(buf, n, timeout_); }
+  // Up to `n` bytes into `buf`; 0 at the end of the data. The connection
+  // is read in large pieces, so that small reads cost no system call each.
+  Outcome<size_t> read(char* buf, size_t n);
   Status write(const char* buf, size_t n) {
     wrote_ = true;
     return channel_.write_all(buf, n, timeout_);
@@ -70,6 +71,9 @@ class DataConnection {
   Millis timeout_;
   Millis final_reply_;
   bool wrote_ = false;
+  std::unique_ptr<char[]> in_;  // read from the connection; [start, end) not yet taken
+  size_t in_start_ = 0;
+  size_t in_end_ = 0;
 };
 
 class FtpConnection {
@@ -90,6 +94,9 @@ class FtpConnection {
   // is sent. After a network failure or time-out the control connection is
   // out of step, and every later operation fails with that first failure.
   Status change_directory(const std::string& path);               // CWD, 250 (or 200)
+  // Whether the last folder change entered the absolute folder `path`
+  // (compared as written), so that a CWD to it would change nothing.
+  bool is_in_folder(const std::string& path) const { return folder_ && *folder_ == path; }
   Status make_directory(const std::string& name);                 // MKD, 257
   Status rename(const std::string& from, const std::string& to);  // RNFR 350, RNTO 250
   Status delete_file(const std::string& name);                    // DELE, 250
@@ -111,8 +118,12 @@ class FtpConnection {
   Outcome<std::unique_ptr<DataConnection>> start_retrieve(const std::string& name, uint64_t offset = 0);
   // Ends the data connection in order and awaits the 226 or 250 reply (up
   // to the final-reply time-out): a store ends here once its bytes are
-  // written, a retrieval once it has read the end of the data.
-  Status finish_transfer(std::unique_ptr<DataConnection> data);
+  // written, a retrieval once it has read the end of the data. A
+  // `next_command` is sent before the reply is awaited: the next command
+  // with that very line takes its answer, any other drops it first.
+  Status finish_transfer(std::unique_ptr<DataConnection> data, const std::string& next_command = {});
+  // The command that asks for a passive address on this connection.
+  std::string passive_command() const;
   // Drops the data connection at once (a failed or cancelled copy) and
   // reads the server's answer, which keeps the control connection in step;
   // gives that answer's failure or nothing.
@@ -129,6 +140,9 @@ class FtpConnection {
   FtpConnection(Channel control, std::string host, FtpTimeouts timeouts);
 
   Outcome<FtpReply> read_reply(Millis timeout);
+  // Sends one command line without reading its reply.
+  Status send_line(const std::string& line);
+
   Outcome<FtpReply> expect(const std::string& line, std::initializer_list<int> codes);
   Status expect_ok(const std::string& verb, const std::string& arg, std::initializer_list<int> codes);
   Status upgrade_to_tls(const TlsClient& tls);
@@ -147,6 +161,8 @@ class FtpConnection {
   std::shared_ptr<SessionTickets> tickets_ = std::make_shared<SessionTickets>();
   std::string in_;  // bytes read past the last reply line
   std::optional<std::string> broken_;
+  std::optional<std::string> folder_;  // the absolute folder the last CWD entered
+  std::optional<std::string> ahead_;   // a command sent ahead; its answer is unread
   std::string password_;  // masked wherever server text enters an error
 };
 

@@ -42,7 +42,8 @@ std::string photo_bytes() {
   return bytes;
 }
 
-Status store(FtpConnection& c, const std::string& name, std::string_view bytes, uint64_t offset, bool* reused) {
+Status store(FtpConnection& c, const std::string& name, std::string_view bytes, uint64_t offset, bool* reused,
+             bool passive_next = false) {
   auto data = c.start_store(name, offset);
   if (!data) return Error{data.error()};
   *reused = (*data)->session_reused();
@@ -50,7 +51,7 @@ Status store(FtpConnection& c, const std::string& name, std::string_view bytes, 
     Status wrote = (*data)->write(bytes.data() + at, std::min<size_t>(8192, bytes.size() - at));
     if (!wrote) return wrote;
   }
-  return c.finish_transfer(std::move(*data));
+  return c.finish_transfer(std::move(*data), passive_next ? c.passive_command() : std::string());
 }
 
 Outcome<std::string> retrieve(FtpConnection& c, const std::string& name, uint64_t offset, bool* reused) {
@@ -163,18 +164,26 @@ TEST_P(EveryPeer, EveryOperationWorks) {
   ASSERT_TRUE(c.remove_directory("shoot"));
   EXPECT_FALSE(std::filesystem::exists(server->root() + "/shoot"));
 
-  // A batch of small files, one of them empty: every data connection still
-  // resumes a session (a server may take each TLS 1.3 ticket only once).
+  // A batch of small files, one of them empty, each sending the next PASV
+  // before its final reply: every data connection still resumes a session
+  // (a server may take each TLS 1.3 ticket only once), and the PASV left
+  // after the last one serves the listing.
   ASSERT_TRUE(c.make_directory("batch"));
   ASSERT_TRUE(c.change_directory("batch"));
   for (int i = 0; i < 12; ++i) {
     std::string name = "small" + std::to_string(i);
-    Status small = store(c, name, std::string(static_cast<size_t>(i), 'x'), 0, &reused);
+    Status small = store(c, name, std::string(static_cast<size_t>(i), 'x'), 0, &reused, true);
     ASSERT_TRUE(small) << name << ": " << small.error();
     EXPECT_EQ(reused, resumes) << name;
     EXPECT_EQ(read_file(server->root() + "/batch/" + name), std::string(static_cast<size_t>(i), 'x'));
   }
   EXPECT_EQ(names_in(c).size(), 12u);
+  // A PASV sent ahead and followed by another command is dropped, in step.
+  ASSERT_TRUE(store(c, "small12", "abc", 0, &reused, true));
+  auto twelfth = c.size("small12");
+  ASSERT_TRUE(twelfth) << twelfth.error();
+  EXPECT_EQ(*twelfth, 3u);
+  EXPECT_EQ(names_in(c).size(), 13u);
 
   EXPECT_TRUE(c.quit());
   EXPECT_EQ(c.change_directory("/").error(), "the session has ended");

@@ -85,17 +85,10 @@ class LocalFile {
 };
 
 // The size probe: CWD to the parent, then SIZE of the name.
-struct SizeProbe {
-  bool entered = false;  // the CWD succeeded
-  std::optional<uint64_t> size;
-};
-
-SizeProbe probe_remote_size(FtpConnection& connection, const RemoteSplit& split) {
-  SizeProbe probe;
-  probe.entered = static_cast<bool>(connection.change_directory(split.parent));
-  if (!probe.entered) return probe;
-  if (auto size = connection.size(split.name)) probe.size = *size;
-  return probe;
+std::optional<uint64_t> probe_remote_size(FtpConnection& connection, const RemoteSplit& split) {
+  if (!connection.change_directory(split.parent)) return std::nullopt;
+  auto size = connection.size(split.name);
+  return size ? std::optional<uint64_t>(*size) : std::nullopt;
 }
 
 void console(const std::string& line) {
@@ -127,8 +120,7 @@ class Batch {
       base = std::string(trim_trailing_slashes(req_.remote_target)) + "/" + *top_name;
     }
 
-    for (const std::string& item : items) {
-      if (auto stop = stopped()) return *stop;
+    auto remote_of = [&](const std::string& item) {
       std::string relative;
       if (req_.is_directory) {
         size_t prefix = req_.local_path.size() + (req_.local_path.back() == '/' ? 0 : 1);
@@ -137,9 +129,16 @@ class Batch {
         relative = *top_name;
       }
       std::replace(relative.begin(), relative.end(), '\\', '/');
-      std::string remote = std::string(trim_trailing_slashes(base)) + "/" + relative;
-      Status done = upload_item(item, remote);
+      return std::string(trim_trailing_slashes(base)) + "/" + relative;
+    };
+    std::string remote = items.empty() ? std::string() : remote_of(items.front());
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (auto stop = stopped()) return *stop;
+      std::string next_remote = i + 1 < items.size() ? remote_of(items[i + 1]) : std::string();
+      next_ = i + 1 < items.size() ? std::optional<NextItem>({items[i + 1], next_remote}) : std::nullopt;
+      Status done = upload_item(items[i], remote);
       if (!done) return done;
+      remote = std::move(next_remote);
     }
     return {};
   }
@@ -233,14 +232,11 @@ class Batch {
     for (uint64_t n = 1;; ++n) {
       if (auto stop = stopped()) return *stop;
       if (n == 1 || reconnect(n, label)) {
-        SizeProbe probe = needs_probe(n) ? probe_remote_size(connection(), split) : SizeProbe{};
-        Start start = start_offset(probe.size, n, local, label, stored_before);
+        auto probe = needs_probe(n) ? probe_remote_size(connection(), split) : std::nullopt;
+        Start start = start_offset(probe, n, local, label, stored_before);
         if (start.skip) return {};
         uint64_t offset = start.offset;
-        // The probe's CWD to an absolute parent already stands; a relative
-        // one would lead one level deeper when sent again.
-        bool in_parent = probe.entered && split.parent.starts_with('/');
-        Status stored = attempt(item, split, local, label, offset, stored_before, in_parent);
+        Status stored = attempt(item, split, local, label, offset, stored_before);
         if (stored) return {};
         const std::string& e = stored.error();
         if (e.find(kSessionSupersededText) != std::string::npos) return fail(std::string(kSessionSupersededText));
@@ -279,7 +275,7 @@ class Batch {
   // One attempt at storing the file from `offset`; `offset` ends as the
   // offset the store really started from.
   Status attempt(const std::string& item, const RemoteSplit& split, uint64_t local, const std::string& label,
-                 uint64_t& offset, bool& stored_before, bool in_parent) {
+                 uint64_t& offset, bool& stored_before) {
     LocalFile file;
     if (Status opened = file.open(item); !opened) return fail("File open error: " + opened.error());
     if (offset > 0) {
@@ -288,7 +284,10 @@ class Batch {
     auto reader = make_reader(file, local, label, offset);
     FtpConnection& c = connection();
     const std::string prefix = c.is_secure() ? "FTPS Error: " : "FTP Error: ";
-    if (!in_parent) {
+    // A CWD into the absolute folder already entered (by the probe, or for
+    // the file before) would change nothing; a relative one would lead one
+    // level deeper when sent again.
+    if (!c.is_in_folder(split.parent)) {
       // Only a refusal ends the batch; a lost connection is retried.
       Status entered = c.change_directory(split.parent);
       if (!entered && is_refusal(entered.error())) {
@@ -333,7 +332,8 @@ class Batch {
         return fail(prefix + describe_ftp_failure(moved.error()));
       }
     }
-    Status finished = c.finish_transfer(std::move(*data));
+    Status finished =
+        c.finish_transfer(std::move(*data), next_starts_with_passive(split) ? c.passive_command() : std::string());
     if (!finished) return fail(prefix + describe_ftp_failure(finished.error()));
     return {};
   }
@@ -344,9 +344,24 @@ class Batch {
                                             local, offset, job_.cells, job_.options.pacer, job_.options.ftp.now);
   }
 
+  // Whether the next item's first command will be PASV: a file of the same
+  // absolute folder, stored at once (no size probe at attempt 1).
+  bool next_starts_with_passive(const RemoteSplit& split) {
+    if (!next_ || needs_probe(1) || !connection().is_in_folder(split.parent)) return false;
+    if (split_remote_path(next_->remote).parent != split.parent) return false;
+    struct stat st;
+    return ::stat(next_->local.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  struct NextItem {
+    std::string local;
+    std::string remote;
+  };
+
   const UploadJob& job_;
   const UploadRequest& req_;
   FtpSession::Held& held_;
+  std::optional<NextItem> next_;  // the item after the one being stored
 };
 
 }  // namespace
@@ -390,7 +405,7 @@ std::vector<std::string> upload_items(const std::string& local_path) {
 }
 
 std::optional<uint64_t> remote_file_size(FtpConnection& connection, const std::string& remote_path) {
-  return probe_remote_size(connection, split_remote_path(remote_path)).size;
+  return probe_remote_size(connection, split_remote_path(remote_path));
 }
 
 Status upload_worker(const UploadJob& job) {

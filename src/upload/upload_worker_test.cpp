@@ -53,8 +53,9 @@ class Upload : public testing::ftp::TransferTest {
 };
 
 // The command order of a folder batch: the base folder first, every
-// folder before what lies in it, each file stored after CWD to its folder
-// (with "overwrite" no size probe: the offset is 0 whatever it says).
+// folder before what lies in it, each file stored in its folder, with a
+// CWD only when the last one entered another (with "overwrite" no size
+// probe: the offset is 0 whatever it says).
 TEST_F(Upload, AFolderBatchCreatesFoldersFirstAndStoresEveryFile) {
   ScriptedServer server;
   fs::create_directories(server.root() + "/x");
@@ -73,14 +74,12 @@ TEST_F(Upload, AFolderBatchCreatesFoldersFirstAndStoresEveryFile) {
                                      "MKD Shoot",
                                      "CWD /x/Shoot",
                                      "MKD Main",
-                                     "CWD /x/Shoot",
                                      "PASV",
                                      "STOR a.jpg",
                                      "CWD /x/Shoot",
                                      "MKD Extras",
                                      "CWD /x/Shoot/Main",
                                      "MKD Deep",
-                                     "CWD /x/Shoot/Main",
                                      "PASV",
                                      "STOR b.jpg",
                                      "CWD /x/Shoot/Main/Deep",
@@ -199,17 +198,18 @@ TEST_F(Upload, TheProbesFolderServesTheStoreOnlyForAnAbsoluteParent) {
 // broken transfer: the next file is retried after reconnecting, and the
 // batch goes on. Only a refused CWD ends it.
 TEST_F(Upload, AControlConnectionLostBetweenFilesIsRetried) {
-  // The third CWD is the one before b.jpg: CWD /, CWD /Shoot (a.jpg), CWD /Shoot.
+  // The third CWD is the one before b.jpg: CWD / (the base), CWD /Shoot
+  // (for Sub, which a.jpg then shares), CWD /Shoot/Sub.
   ScriptedServer server({.hang_up = {"CWD 3"}});
   std::string a = numbered_bytes(3000, 1), b = numbered_bytes(5000, 2);
   local.write("Shoot/a.jpg", a);
-  local.write("Shoot/b.jpg", b);
+  local.write("Shoot/Sub/b.jpg", b);
   connect(server);
 
   Status done = upload(request(server, local / "Shoot", "/", true));
   ASSERT_TRUE(done) << done.error();
   EXPECT_TRUE(read_file(server.root() + "/Shoot/a.jpg") == a);
-  EXPECT_TRUE(read_file(server.root() + "/Shoot/b.jpg") == b);
+  EXPECT_TRUE(read_file(server.root() + "/Shoot/Sub/b.jpg") == b);
   auto lines = logs();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], (LogLine{"Attempt 1 failed: FTP Error: Connection error: the server closed the connection", "error"}));
@@ -267,6 +267,31 @@ INSTANTIATE_TEST_SUITE_P(Connections, DroppedData,
                          ::testing::Values(DropCase{"Plain", Tls::None, "plain", "FTP Error: "},
                                            DropCase{"Explicit", Tls::Explicit, "explicit", "FTPS Error: "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files of one folder send the next PASV ahead of each final reply; a
+// store that fails at its final reply leaves that PASV unanswered, and the
+// retry on a new connection still lands every file whole.
+TEST_F(Upload, AFailedFinalReplyAfterAPassiveSentAheadIsRetried) {
+  ScriptedServer server({.drop_stor_after = {1000}});
+  std::string a = numbered_bytes(5000, 1), b = numbered_bytes(6000, 2), c = numbered_bytes(7000, 3);
+  local.write("Shoot/a.jpg", a);
+  local.write("Shoot/b.jpg", b);
+  local.write("Shoot/c.jpg", c);
+  connect(server);
+
+  Status done = upload(request(server, local / "Shoot", "/", true));
+  ASSERT_TRUE(done) << done.error();
+  for (const auto& [name, bytes] : {std::pair{"a.jpg", a}, {"b.jpg", b}, {"c.jpg", c}}) {
+    EXPECT_TRUE(read_file(server.root() + "/Shoot/" + name) == bytes) << name;
+  }
+  auto lines = logs();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].message.rfind("Attempt 1 failed: FTP Error: ", 0), 0u) << lines[0].message;
+  EXPECT_EQ(lines[2], (LogLine{"Reconnected successfully.", "success"}));
+  EXPECT_EQ(lines[3].message.rfind("Retry #2: Resuming ", 0), 0u) << lines[3].message;
+  auto commands = server.commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "CWD /Shoot"), 2);
+}
 
 // A STOR that was refused stored nothing: the retry must not take the old
 // remote file for the head of this one. With "resume" the photographer
