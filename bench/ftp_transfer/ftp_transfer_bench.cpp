@@ -264,8 +264,9 @@ void throughput(int rounds, Scope scope) {
     auto lists = [&](const std::string& name) {
       std::string up_list = work / (name + "-up.cfg"), down_list = work / (name + "-down.cfg");
       std::ofstream up_cfg(up_list), down_cfg(down_list);
+      if (!scope.tree) return std::pair{up_list, down_list};
       for (const auto& e : fs::recursive_directory_iterator(tree)) {
-        if (!scope.tree || !e.is_regular_file()) continue;
+        if (!e.is_regular_file()) continue;
         std::string rel = e.path().string().substr(tree.size() + 1);
         up_cfg << "upload-file = \"" << e.path().string() << "\"\nurl = \"" << peer.url(name + "/tree/" + rel)
                << "\"\n";

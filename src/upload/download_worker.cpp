@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <memory>
 #include <vector>
 
 #include "common/nul_check.h"
@@ -67,15 +68,15 @@ class PartFile {
     }
   }
 
-  // Gathers the 8 KiB pieces of the copy into larger writes.
-  Status write(const char* buf, size_t n) {
-    if (buffer_.size() + n > kWriteBuffer) {
-      if (Status flushed = flush(); !flushed) return flushed;
+  // Room for the next `n` bytes of the copy (at most kWriteBuffer), read
+  // straight into the larger write that gathers them; `added` counts them.
+  Outcome<char*> room(size_t n) {
+    if (gathered_ + n > kWriteBuffer) {
+      if (Status flushed = flush(); !flushed) return Error{flushed.error()};
     }
-    if (n >= kWriteBuffer) return write_all(buf, n);
-    buffer_.insert(buffer_.end(), buf, buf + n);
-    return {};
+    return buffer_.get() + gathered_;
   }
+  void added(size_t n) { gathered_ += n; }
 
   // Writes what is gathered, closes and renames onto the target.
   Status commit() {
@@ -89,13 +90,15 @@ class PartFile {
   }
 
  private:
-  PartFile(int fd, std::string temp, std::string target) : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {
-    buffer_.reserve(kWriteBuffer);
-  }
+  PartFile(int fd, std::string temp, std::string target)
+      : fd_(fd),
+        buffer_(std::make_unique_for_overwrite<char[]>(kWriteBuffer)),
+        temp_(std::move(temp)),
+        target_(std::move(target)) {}
 
   Status flush() {
-    Status wrote = write_all(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    Status wrote = write_all(buffer_.get(), gathered_);
+    gathered_ = 0;
     return wrote;
   }
 
@@ -113,7 +116,8 @@ class PartFile {
   }
 
   int fd_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t gathered_ = 0;
   std::string temp_;
   std::string target_;
 };
@@ -145,18 +149,19 @@ class Download {
     if (!data) return fail(texts.download_failed + describe_ftp_failure(data.error()));
     ProgressReader reader([&data](char* buf, size_t n) { return (*data)->read(buf, n); }, app_, label, total, 0, cells_,
                           options_.pacer, options_.ftp.now);
-    char chunk[kCopyChunk];
     for (;;) {
-      auto got = reader.read(chunk, sizeof chunk);
+      auto room = (*part)->room(kCopyChunk);
+      if (!room) {
+        (void)c_.abort_transfer(std::move(*data));
+        return fail(texts.download_failed + room.error());
+      }
+      auto got = reader.read(*room, kCopyChunk);
       if (!got) {
         (void)c_.abort_transfer(std::move(*data));
         return fail(texts.download_failed + describe_ftp_failure(got.error()));
       }
       if (*got == 0) break;
-      if (Status wrote = (*part)->write(chunk, *got); !wrote) {
-        (void)c_.abort_transfer(std::move(*data));
-        return fail(texts.download_failed + wrote.error());
-      }
+      (*part)->added(*got);
     }
     Status finished = c_.finish_transfer(std::move(*data), next_remote.empty() ? "" : "SIZE " + next_remote);
     if (!finished) return fail(texts.download_failed + describe_ftp_failure(finished.error()));

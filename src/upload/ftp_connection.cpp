@@ -46,6 +46,9 @@ sockaddr_storage with_port(sockaddr_storage address, uint16_t port) {
 }  // namespace
 
 Outcome<size_t> DataConnection::read(char* buf, size_t n) {
+  // TLS reads a record at a time, ahead of what is asked: a buffer of ours
+  // would only add a copy.
+  if (channel_.is_secure()) return channel_.read_some(buf, n, timeout_);
   if (in_start_ == in_end_) {
     if (!in_) in_ = std::make_unique_for_overwrite<char[]>(kDataReadBuffer);
     in_start_ = in_end_ = 0;

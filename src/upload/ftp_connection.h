@@ -50,8 +50,9 @@ class DataConnection {
  public:
   DataConnection(Channel channel, Millis timeout, Millis final_reply)
       : channel_(std::move(channel)), timeout_(timeout), final_reply_(final_reply) {}
-  // Up to `n` bytes into `buf`; 0 at the end of the data. The connection
-  // is read in large pieces, so that small reads cost no system call each.
+  // Up to `n` bytes into `buf`; 0 at the end of the data. A clear
+  // connection is read in large pieces, so that small reads cost no system
+  // call each.
   Outcome<size_t> read(char* buf, size_t n);
   Status write(const char* buf, size_t n) {
     wrote_ = true;

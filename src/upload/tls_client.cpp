@@ -39,6 +39,9 @@ int keep_new_session(SSL* ssl, SSL_SESSION* session) {
   return 1;
 }
 
+constexpr const char* kSuites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
+constexpr const char* kTls12Ciphers = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:DEFAULT";
+
 // The library's own choice of groups, in its order.
 constexpr int kGroups[] = {NID_X25519,    NID_X9_62_prime256v1, NID_X448,      NID_secp521r1, NID_secp384r1,
                            NID_ffdhe2048, NID_ffdhe3072,        NID_ffdhe4096, NID_ffdhe6144, NID_ffdhe8192};
@@ -101,6 +104,12 @@ Outcome<std::shared_ptr<TlsClient>> TlsClient::create(const std::string& extra_c
   std::shared_ptr<TlsClient> client(new TlsClient(ctx));
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   if (max_version != 0 && SSL_CTX_set_max_proto_version(ctx, max_version) != 1) {
+    return fail("TLS setup failed: " + tls_error_text(nullptr));
+  }
+  // AES-128-GCM first (the suite every TLS 1.3 peer has): a server that
+  // follows the client's order spends less on each record than with
+  // AES-256. The lists are otherwise the library's own.
+  if (SSL_CTX_set_ciphersuites(ctx, kSuites) != 1 || SSL_CTX_set_cipher_list(ctx, kTls12Ciphers) != 1) {
     return fail("TLS setup failed: " + tls_error_text(nullptr));
   }
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);

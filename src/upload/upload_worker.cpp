@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "common/console_text.h"
 #include "common/nul_check.h"
@@ -34,10 +36,11 @@ struct FolderId {
   bool operator==(const FolderId&) const = default;
 };
 
-// The local file of an attempt, read through one large buffer.
+// The local file of an attempt, read through one large buffer that the
+// batch lends (so that it is not allocated and cleared for every file).
 class LocalFile {
  public:
-  LocalFile() = default;
+  explicit LocalFile(std::span<char> buffer) : buffer_(buffer) {}
   LocalFile(const LocalFile&) = delete;
   LocalFile& operator=(const LocalFile&) = delete;
   ~LocalFile() {
@@ -50,7 +53,6 @@ class LocalFile {
     if (fd_ < 0) return fail(os_error_text(errno));
     int flags = fcntl(fd_, F_GETFL);
     if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    buffer_.resize(kFileBuffer);
     return {};
   }
 
@@ -79,7 +81,7 @@ class LocalFile {
 
  private:
   int fd_ = -1;
-  std::vector<char> buffer_;
+  std::span<char> buffer_;
   size_t start_ = 0;
   size_t end_ = 0;
 };
@@ -276,7 +278,11 @@ class Batch {
   // offset the store really started from.
   Status attempt(const std::string& item, const RemoteSplit& split, uint64_t local, const std::string& label,
                  uint64_t& offset, bool& stored_before) {
-    LocalFile file;
+    if (!file_buffer_) {
+      file_buffer_ = std::make_unique_for_overwrite<char[]>(kFileBuffer);
+      send_buffer_ = std::make_unique_for_overwrite<char[]>(kSendBuffer);
+    }
+    LocalFile file({file_buffer_.get(), kFileBuffer});
     if (Status opened = file.open(item); !opened) return fail("File open error: " + opened.error());
     if (offset > 0) {
       if (Status sought = file.seek(offset); !sought) return fail("Seek failed: " + sought.error());
@@ -313,18 +319,18 @@ class Batch {
     // The reader yields 8 KiB at a time; unthrottled they leave in larger
     // writes, so a TLS connection sends full records. A throttled copy sends
     // each piece when it is read, keeping the pace on the wire.
-    char chunk[kCopyChunk];
-    std::vector<char> outgoing;
-    outgoing.reserve(kSendBuffer);
+    // Each read lands where it leaves from: no copy in between.
+    char* outgoing = send_buffer_.get();
+    size_t gathered = 0;
     for (bool ended = false; !ended;) {
-      auto got = reader->read(chunk, sizeof chunk);
+      auto got = reader->read(outgoing + gathered, kCopyChunk);
       Status moved = got ? Status{} : Status{Error{got.error()}};
       if (moved) {
-        outgoing.insert(outgoing.end(), chunk, chunk + *got);
+        gathered += *got;
         ended = *got == 0;
-        if (ended || reader->limited() || outgoing.size() + kCopyChunk > kSendBuffer) {
-          moved = (*data)->write(outgoing.data(), outgoing.size());
-          outgoing.clear();
+        if (ended || reader->limited() || gathered + kCopyChunk > kSendBuffer) {
+          moved = (*data)->write(outgoing, gathered);
+          gathered = 0;
         }
       }
       if (!moved) {
@@ -362,6 +368,8 @@ class Batch {
   const UploadRequest& req_;
   FtpSession::Held& held_;
   std::optional<NextItem> next_;  // the item after the one being stored
+  std::unique_ptr<char[]> file_buffer_;  // the local file's reads, kFileBuffer bytes
+  std::unique_ptr<char[]> send_buffer_;  // what leaves in one write, kSendBuffer bytes
 };
 
 }  // namespace
