@@ -1,7 +1,8 @@
 // FTP transfers of the upload worker and the download beside curl doing the
 // same transfers to the same vsftpd on loopback, in clear and with
-// explicit TLS at 1.2 and at 1.3 (both clients at the same version); the
-// live throttle at 8 and 80 Mbps; and a soak run of uploads whose data
+// explicit TLS at 1.2 and at 1.3 (both clients at the same version, and
+// ours at 1.3 beside curl at 1.2 in the same rounds); the live throttle at
+// 8 and 80 Mbps; and a soak run of uploads whose data
 // connections drop at random offsets, some also losing the control
 // connection so that the upload reconnects.
 //

@@ -137,8 +137,8 @@ class Download {
 
   // SIZE, the temporary file, RETR and the copy, the end-of-transfer reply,
   // then the rename into place. `remote` is sent as given.
-  // `next_remote`, when not empty, is the file received next: its SIZE is
-  // sent ahead of this transfer's final reply.
+  // `next_remote`, when not empty, is the file received next: its SIZE and
+  // PASV are sent ahead of this transfer's final reply.
   Status receive(const std::string& remote, const std::string& folder, const std::string& target,
                  const std::string& label, const FileTexts& texts, const std::string& next_remote = {}) {
     auto size = c_.size(remote);
@@ -163,7 +163,9 @@ class Download {
       if (*got == 0) break;
       (*part)->added(*got);
     }
-    Status finished = c_.finish_transfer(std::move(*data), next_remote.empty() ? "" : "SIZE " + next_remote);
+    std::vector<std::string> ahead;
+    if (!next_remote.empty()) ahead = {"SIZE " + next_remote, c_.passive_command()};
+    Status finished = c_.finish_transfer(std::move(*data), ahead);
     if (!finished) return fail(texts.download_failed + describe_ftp_failure(finished.error()));
     if (Status placed = (*part)->commit(); !placed) return fail(texts.create_failed + placed.error());
     return {};

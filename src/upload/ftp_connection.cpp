@@ -136,9 +136,9 @@ Status FtpConnection::send_line(const std::string& line) {
 Outcome<FtpReply> FtpConnection::command(const std::string& line) {
   if (broken_) return fail(*broken_);
   if (Status named = check_ftp_name(line); !named) return Error{named.error()};
-  if (ahead_) {
-    bool same = *ahead_ == line;
-    ahead_.reset();
+  while (!ahead_.empty()) {
+    bool same = ahead_.front() == line;
+    ahead_.pop_front();
     // The line already went out: its answer is the next reply.
     if (same) return read_reply(timeouts_.reply);
     // Another command comes first: the answer sent ahead is dropped (a
@@ -264,19 +264,24 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::start_retrieve(const std
   return open_data("RETR", name, offset, timeouts_.final_reply);
 }
 
-Status FtpConnection::finish_transfer(std::unique_ptr<DataConnection> data, const std::string& next_command) {
+Status FtpConnection::finish_transfer(std::unique_ptr<DataConnection> data,
+                                      const std::vector<std::string>& next_commands) {
   Millis timeout = data->final_reply_timeout();
   bool stored = data->wrote();
   Status ended = data->finish(control_);
   data.reset();
-  // The next command waits in the server's input while it ends this
-  // transfer, saving a round trip.
+  // The next commands wait in the server's input while it ends this
+  // transfer, saving a round trip each.
   std::optional<std::string> ahead_failed;
-  if (!next_command.empty() && !broken_ && check_ftp_name(next_command)) {
-    if (changes_folder(next_command)) folder_.reset();
-    std::string wire = next_command + "\r\n";
+  std::string wire;
+  for (const std::string& line : next_commands) {
+    if (broken_ || !check_ftp_name(line)) break;
+    if (changes_folder(line)) folder_.reset();
+    wire += line + "\r\n";
+    ahead_.push_back(line);
+  }
+  if (!wire.empty()) {
     Status sent = control_.write_all(wire.data(), wire.size(), timeouts_.reply);
-    if (sent) ahead_ = next_command;
     if (!sent) ahead_failed = sent.error();
   }
   auto reply = read_reply(timeout);

@@ -4,10 +4,12 @@
 // Every operation exists for both cases; all of them block and belong on
 // the blocking pool, under the session's connection lock.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/outcome.h"
 #include "upload/clock.h"
@@ -119,10 +121,11 @@ class FtpConnection {
   Outcome<std::unique_ptr<DataConnection>> start_retrieve(const std::string& name, uint64_t offset = 0);
   // Ends the data connection in order and awaits the 226 or 250 reply (up
   // to the final-reply time-out): a store ends here once its bytes are
-  // written, a retrieval once it has read the end of the data. A
-  // `next_command` is sent before the reply is awaited: the next command
-  // with that very line takes its answer, any other drops it first.
-  Status finish_transfer(std::unique_ptr<DataConnection> data, const std::string& next_command = {});
+  // written, a retrieval once it has read the end of the data. The
+  // `next_commands` are sent before the reply is awaited: a later command
+  // with the very line of the first takes its answer, any other drops it
+  // first (and so on down the list).
+  Status finish_transfer(std::unique_ptr<DataConnection> data, const std::vector<std::string>& next_commands = {});
   // The command that asks for a passive address on this connection.
   std::string passive_command() const;
   // Drops the data connection at once (a failed or cancelled copy) and
@@ -163,7 +166,7 @@ class FtpConnection {
   std::string in_;  // bytes read past the last reply line
   std::optional<std::string> broken_;
   std::optional<std::string> folder_;  // the absolute folder the last CWD entered
-  std::optional<std::string> ahead_;   // a command sent ahead; its answer is unread
+  std::deque<std::string> ahead_;      // commands sent ahead, in order; their answers are unread
   std::string password_;  // masked wherever server text enters an error
 };
 

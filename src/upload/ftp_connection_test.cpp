@@ -51,10 +51,12 @@ Status store(FtpConnection& c, const std::string& name, std::string_view bytes, 
     Status wrote = (*data)->write(bytes.data() + at, std::min<size_t>(8192, bytes.size() - at));
     if (!wrote) return wrote;
   }
-  return c.finish_transfer(std::move(*data), passive_next ? c.passive_command() : std::string());
+  return c.finish_transfer(std::move(*data), passive_next ? std::vector<std::string>{c.passive_command()}
+                                                          : std::vector<std::string>{});
 }
 
-Outcome<std::string> retrieve(FtpConnection& c, const std::string& name, uint64_t offset, bool* reused) {
+Outcome<std::string> retrieve(FtpConnection& c, const std::string& name, uint64_t offset, bool* reused,
+                              const std::vector<std::string>& ahead = {}) {
   auto data = c.start_retrieve(name, offset);
   if (!data) return Error{data.error()};
   *reused = (*data)->session_reused();
@@ -66,7 +68,7 @@ Outcome<std::string> retrieve(FtpConnection& c, const std::string& name, uint64_
     if (*got == 0) break;
     bytes.append(buf, *got);
   }
-  Status done = c.finish_transfer(std::move(*data));
+  Status done = c.finish_transfer(std::move(*data), ahead);
   if (!done) return Error{done.error()};
   return bytes;
 }
@@ -183,6 +185,21 @@ TEST_P(EveryPeer, EveryOperationWorks) {
   auto twelfth = c.size("small12");
   ASSERT_TRUE(twelfth) << twelfth.error();
   EXPECT_EQ(*twelfth, 3u);
+  EXPECT_EQ(names_in(c).size(), 13u);
+  // Two sent ahead: the first taken, the second serving the next transfer;
+  // then the first dropped and the second taken; then both dropped.
+  const std::vector<std::string> ahead = {"SIZE small5", c.passive_command()};
+  ASSERT_TRUE(retrieve(c, "small12", 0, &reused, ahead));
+  auto fifth = c.size("small5");
+  ASSERT_TRUE(fifth) << fifth.error();
+  EXPECT_EQ(*fifth, 5u);
+  auto again = retrieve(c, "small5", 0, &reused, ahead);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, "xxxxx");
+  EXPECT_EQ(names_in(c).size(), 13u);
+  ASSERT_TRUE(retrieve(c, "small12", 0, &reused, ahead));
+  ASSERT_TRUE(c.change_directory(".."));
+  ASSERT_TRUE(c.change_directory("batch"));
   EXPECT_EQ(names_in(c).size(), 13u);
 
   EXPECT_TRUE(c.quit());

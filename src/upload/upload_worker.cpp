@@ -338,8 +338,9 @@ class Batch {
         return fail(prefix + describe_ftp_failure(moved.error()));
       }
     }
-    Status finished =
-        c.finish_transfer(std::move(*data), next_starts_with_passive(split) ? c.passive_command() : std::string());
+    Status finished = c.finish_transfer(std::move(*data), next_starts_with_passive(split)
+                                                              ? std::vector<std::string>{c.passive_command()}
+                                                              : std::vector<std::string>{});
     if (!finished) return fail(prefix + describe_ftp_failure(finished.error()));
     return {};
   }
