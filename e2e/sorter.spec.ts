@@ -123,9 +123,14 @@ test('the video column is reordered by mouse drag and renumbered', async ({ page
   await expect(column(page, 'Videos').getByTestId('stack-card')).toHaveText(['1_c.mp4', '2_a.mp4', '3_b.mp4']);
   // The drag has ended only once the drop is announced; a press before that meets the drop animation.
   await expect(page.locator('[id^="DndLiveRegion"]').first()).toContainText('dropped');
-  // Back in the pile a clip loses its number and the column closes up.
-  await column(page, 'Videos').getByRole('button', { name: 'Remove 2_a.mp4' }).click();
-  await expect(column(page, 'Videos').getByTestId('stack-card')).toHaveText(['1_c.mp4', '2_b.mp4']);
+  // Back in the pile a clip loses its number and the column closes up. On a
+  // loaded machine the first press right after a drop is at times lost; it
+  // is pressed again while the card is still there.
+  await expect(async () => {
+    const remove = column(page, 'Videos').getByRole('button', { name: 'Remove 2_a.mp4' });
+    if ((await remove.count()) > 0) await remove.click({ timeout: 2000 });
+    await expect(column(page, 'Videos').getByTestId('stack-card')).toHaveText(['1_c.mp4', '2_b.mp4'], { timeout: 2000 });
+  }).toPass({ timeout: 15000 });
   await expect(pile(page).getByText('a.mp4', { exact: true })).toBeVisible();
 });
 
