@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "common/number_text.h"
 #include "common/os_error.h"
@@ -20,6 +21,8 @@ namespace quell::upload {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kClosedInHandshake = "the server closed the connection during the TLS handshake";
 
 // A socket BIO that sends with MSG_NOSIGNAL: a server that drops the
 // connection must give an error, not a SIGPIPE that ends the process.
@@ -249,24 +252,24 @@ Outcome<int> Channel::tls_call(Step step, Clock::time_point deadline, Millis tim
 
 Status Channel::start_tls(const TlsClient& tls, const std::string& host, std::shared_ptr<SessionTickets> tickets,
                           Millis timeout) {
-  (void)send_client_hello(tls, host, std::move(tickets));
+  send_client_hello(tls, host, std::move(tickets));
   return complete_tls(timeout);
 }
 
-Status Channel::send_client_hello(const TlsClient& tls, const std::string& host,
-                                  std::shared_ptr<SessionTickets> tickets) {
+void Channel::send_client_hello(const TlsClient& tls, const std::string& host,
+                                std::shared_ptr<SessionTickets> tickets) {
   hello_failed_.reset();
   tickets_ = std::move(tickets);
   auto made = tls.new_connection(host, tickets_.get());
   if (!made) {
     hello_failed_ = made.error();
-    return Error{made.error()};
+    return;
   }
   BIO* bio = new_socket_bio(fd_);
   if (!bio) {
     SSL_free(*made);
     hello_failed_ = tls_error_text(nullptr);
-    return fail(*hello_failed_);
+    return;
   }
   ssl_ = *made;
   SSL_set_bio(ssl_, bio, bio);
@@ -282,16 +285,14 @@ Status Channel::send_client_hello(const TlsClient& tls, const std::string& host,
   int rc = SSL_connect(ssl_);
   int err = rc > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl_, rc);
   if (err == SSL_ERROR_ZERO_RETURN) {
-    hello_failed_ = "the server closed the connection during the TLS handshake";
+    hello_failed_ = std::string(kClosedInHandshake);
   } else if (err != SSL_ERROR_NONE && err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) {
     hello_failed_ = step_failure(err);
   }
   if (hello_failed_) {
     SSL_free(ssl_);
     ssl_ = nullptr;
-    return fail(*hello_failed_);
   }
-  return {};
 }
 
 Status Channel::complete_tls(Millis timeout) {
@@ -299,7 +300,7 @@ Status Channel::complete_tls(Millis timeout) {
   if (!ssl_) return fail("the TLS handshake was not started");
   auto done = tls_call([this] { return SSL_connect(ssl_); }, Clock::now() + timeout, timeout, false);
   if (!done || *done == 0) {
-    std::string text = done ? "the server closed the connection during the TLS handshake" : done.error();
+    std::string text = done ? std::string(kClosedInHandshake) : done.error();
     SSL_free(ssl_);
     ssl_ = nullptr;
     return fail(text);

@@ -45,7 +45,7 @@ class Channel {
   // The same handshake in two steps: `send_client_hello` sends the first
   // flight without waiting for the server, `complete_tls` does the rest (or
   // reports why the first step failed).
-  Status send_client_hello(const TlsClient& tls, const std::string& host, std::shared_ptr<SessionTickets> tickets);
+  void send_client_hello(const TlsClient& tls, const std::string& host, std::shared_ptr<SessionTickets> tickets);
   Status complete_tls(Millis timeout);
 
   // Up to `n` bytes, or 0 when the peer ended the stream. A TLS stream that

@@ -235,7 +235,7 @@ Outcome<std::unique_ptr<DataConnection>> FtpConnection::open_data(const std::str
   // has answered, a round trip sooner than after the answer. Servers that
   // insist on it refuse a data connection that does not resume the control
   // connection's TLS session.
-  if (kind_ == Kind::Secure) (void)channel->send_client_hello(*tls_, host_, tickets_);
+  if (kind_ == Kind::Secure) channel->send_client_hello(*tls_, host_, tickets_);
   auto started = read_reply(timeouts_.reply);
   if (started && !in(started->code, {125, 150})) started = fail(masked(started->text));
   if (!started) return Error{started.error()};
